@@ -1,0 +1,103 @@
+// The driver: reads header records, finds the markers and converts the triples after them.
+#include "driver.hpp"
+
+#include <cmath>
+#include <string_view>
+
+#include "geodesy.hpp"
+#include "reader.hpp"
+#include "reports.hpp"
+
+namespace listing {
+
+namespace {
+
+constexpr std::string_view marker_text = "adjusted point";
+
+// Reads one triple, converts it and writes its result record, or ends the run: with
+// the error line and the stop when the iteration does not settle, with a failure
+// report for an arithmetic fault. x, y and z keep their values from earlier triples.
+void convert_triple(const geodesy::geocon& gc, reader& in, output& out, double& x, double& y,
+                    double& z)
+{
+    in.read_triple(x, y, z);
+
+    double lat = 0.0;
+    double lon = 0.0;
+    double h = 0.0;
+    switch (geodesy::frmxyz(gc, x, y, z, lat, lon, h)) {
+    case geodesy::outcome::converged:
+        break;
+    case geodesy::outcome::unsettled:
+        out.write_error_line();
+        reports::stop(out, "666", 666);
+    case geodesy::outcome::invalid:
+        reports::fail(out, reports::math_invalid);
+    case geodesy::outcome::divide_by_zero:
+        reports::fail(out, reports::math_divide_by_zero);
+    case geodesy::outcome::overflow:
+        reports::fail(out, reports::math_overflow);
+    }
+
+    result_values v{};
+    std::int32_t sign = 0;
+    double lat_sec = 0.0;
+    double lon_sec = 0.0;
+    geodesy::todms(gc, lat, v.lat_deg, v.lat_min, lat_sec, sign);
+    v.lat_letter = sign > 0 ? 'N' : 'S';
+    geodesy::todms(gc, lon, v.lon_deg, v.lon_min, lon_sec, sign);
+    v.lon_letter = sign > 0 ? 'E' : 'W';
+
+    // Everything is computed before anything of the record is written, so a fault
+    // leaves no part of it behind. A height too large for a double in millimetres
+    // has no integer either.
+    const auto lat_count = round_away(lat_sec * 100000.0);
+    const auto lon_count = round_away(lon_sec * 100000.0);
+    const auto h_mm = round_away(h * 1000.0);
+    if (!lat_count || !lon_count || !h_mm)
+        reports::fail(out, reports::math_invalid);
+    v.lat_count = *lat_count;
+    v.lon_count = *lon_count;
+    v.h_mm = *h_mm;
+    out.write_result(v);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> round_away(double v)
+{
+    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(r) < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+int find_marker(const header_record& record)
+{
+    const std::string_view columns(record.data(), record.size());
+    const std::size_t at = columns.find(marker_text);
+    return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
+}
+
+void run(streams& io)
+{
+    output out(io, io.is_character_device(0) && io.is_character_device(1));
+    reader in(io, out, io.is_character_device(0));
+    const geodesy::geocon gc = geodesy::make_geocon();
+
+    header_record header;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    while (in.read_header(header)) {
+        if (find_marker(header) <= 0)
+            continue;
+        out.write_marker(header);
+        convert_triple(gc, in, out, x, y, z);
+        convert_triple(gc, in, out, x, y, z);
+    }
+    reports::end_run(out, 0);
+}
+
+}  // namespace listing

@@ -1,0 +1,25 @@
+// The scan of a listing: markers, their two coordinate triples and the result records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "records.hpp"
+#include "streams.hpp"
+
+namespace listing {
+
+// Rounds v to the nearest integer, halves away from zero (v + 0.5 or v - 0.5,
+// truncated toward zero). Returns nothing when v is not finite or the sum has a
+// magnitude of 2^63 or more: no 64-bit integer holds it.
+std::optional<std::int64_t> round_away(double v);
+
+// The column (1 to 67) at which "adjusted point" starts in the header record, or 0.
+int find_marker(const header_record& record);
+
+// Runs the whole filter on the given streams and ends the process through them:
+// status 0 at the end of the input, 666 after a triple that does not convert, 1
+// after a failure report.
+[[noreturn]] void run(streams& io);
+
+}  // namespace listing

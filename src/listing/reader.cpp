@@ -1,0 +1,275 @@
+// Header records and free-form coordinate triples from standard input.
+#include "reader.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "number.hpp"
+#include "reports.hpp"
+
+namespace listing {
+
+namespace {
+
+// A console delivers one typed line per read; 132 bytes hold 130 characters and CR LF.
+constexpr std::size_t console_fetch = 132;
+constexpr std::size_t console_line = 130;
+
+}  // namespace
+
+reader::reader(streams& io, output& out, bool terminal) : io_(io), out_(out), terminal_(terminal)
+{
+}
+
+int reader::next()
+{
+    if (pos_ == size_ && !fetch())
+        return end_of_input;
+    return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+int reader::peek()
+{
+    if (pos_ == size_ && !fetch())
+        return end_of_input;
+    return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+// Refills the buffer; false at end of input. A short read is no end: only a read that
+// delivers nothing is.
+bool reader::fetch()
+{
+    pos_ = 0;
+    size_ = 0;
+    while (size_ == 0) {
+        if (after_ == after_fetch::overflow)
+            reports::fail(out_, reports::terminal_overflow);
+        if (after_ == after_fetch::end)
+            return end_input();
+        const std::size_t capacity = terminal_ ? console_fetch : buffer_.size();
+        const long n = io_.read_input(buffer_.data(), capacity);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            reports::fail(out_, reports::read_failed);
+        if (n == 0)
+            return end_input();
+        size_ = static_cast<std::size_t>(n);
+        if (terminal_)
+            apply_console_rules();
+    }
+    line_complete_ = buffer_[size_ - 1] == '\n';
+    return true;
+}
+
+// Input has ended. A last line without a line end still gets one.
+bool reader::end_input()
+{
+    after_ = after_fetch::end;
+    if (line_complete_)
+        return false;
+    buffer_[0] = '\n';
+    size_ = 1;
+    line_complete_ = true;
+    return true;
+}
+
+// Checks each line of what a console delivered. The lines in front of an overlong line
+// or of a line that ends in 0x1A are delivered; the fault or the end of input comes when
+// the next fetch is due.
+void reader::apply_console_rules()
+{
+    std::size_t start = 0;
+    while (start < size_) {
+        const void* lf = std::memchr(buffer_.data() + start, '\n', size_ - start);
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) : size_;
+        std::size_t length = end - start;
+        if (lf && length > 0 && buffer_[end - 1] == '\r')
+            --length;
+        if (lf && length > 0 && buffer_[start + length - 1] == '\x1a') {
+            after_ = after_fetch::end;
+            size_ = start;
+            return;
+        }
+        if (length > console_line) {
+            after_ = after_fetch::overflow;
+            size_ = start;
+            return;
+        }
+        start = end + 1;
+    }
+}
+
+// Skips the rest of the current line, through its LF.
+void reader::skip_line()
+{
+    for (;;) {
+        if (pos_ == size_ && !fetch())
+            return;
+        const void* lf = std::memchr(buffer_.data() + pos_, '\n', size_ - pos_);
+        if (lf) {
+            pos_ = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) + 1;
+            return;
+        }
+        pos_ = size_;
+    }
+}
+
+bool reader::read_header(header_record& record)
+{
+    out_.before_read();
+    if (peek() == end_of_input)
+        return false;
+    std::size_t column = 0;
+    int c = 0;
+    while (column < record.size()) {
+        c = next();
+        if (c == '\n' || c == '\r' || c == end_of_input)
+            break;
+        record[column++] = static_cast<char>(c);
+    }
+    std::memset(record.data() + column, ' ', record.size() - column);
+    if (c != '\n')
+        skip_line();
+    out_.line_consumed();
+    return true;
+}
+
+void reader::read_triple(double& x, double& y, double& z)
+{
+    out_.before_read();
+    scan s;
+    double value = 0.0;
+    bool has_value = false;
+    for (double* variable : {&x, &y, &z}) {
+        if (s.separator == '/' && s.repeat == 0)
+            break;
+        if (s.repeat > 0) {
+            --s.repeat;
+        } else {
+            scan_value(s);
+            has_value = s.size > 0;
+            if (has_value) {
+                if (auto fault = parse_real({s.text, s.size}, value))
+                    reports::fail(out_, *fault);
+            }
+        }
+        if (has_value)
+            *variable = value;
+    }
+    // A value ended by its line end has finished that line already.
+    if (!s.ended_by_line_end)
+        skip_line();
+    out_.line_consumed();
+}
+
+// Scans one value: its text, or nothing for an empty value, and the separator that
+// ends it. A line end counts as a blank; blanks and line ends around a comma form one
+// separator with it.
+void reader::scan_value(scan& s)
+{
+    s.size = 0;
+    for (;;) {
+        const int c = next();
+        switch (c) {
+        case end_of_input:
+            reports::fail(out_, reports::end_of_file);
+        case '\r':
+            skip_line();
+            [[fallthrough]];
+        case '\n':
+            out_.line_consumed();
+            if (s.size == 0 && s.repeat == 0)
+                continue;
+            s.separator = ' ';
+            s.ended_by_line_end = true;
+            return;
+        case ' ':
+        case '\t':
+            if (s.size == 0 && s.repeat == 0)
+                continue;
+            s.separator = ' ';
+            s.ended_by_line_end = false;
+            return;
+        case ',':
+            if (s.size == 0 && s.repeat == 0 && s.separator == ' ') {
+                s.separator = ',';
+                continue;
+            }
+            s.separator = ',';
+            s.ended_by_line_end = false;
+            return;
+        case '/':
+            s.separator = '/';
+            s.ended_by_line_end = false;
+            return;
+        case '*': {
+            std::int32_t count = 0;
+            if (auto fault = parse_count({s.text, s.size}, count))
+                reports::fail(out_, *fault);
+            if (s.repeat > 0)
+                reports::fail(out_, reports::multiple_repeat);
+            if (count < 1)
+                reports::fail(out_, reports::repeat_not_positive);
+            s.repeat = count - 1;
+            s.size = 0;
+            continue;
+        }
+        case '(':
+            if (s.size == 0)
+                reject_parenthesised();
+            break;
+        case '\'':
+        case '"':
+            if (s.size == 0)
+                reject_quoted(c);
+            break;
+        default:
+            break;
+        }
+        if (s.size == value_capacity)
+            reports::fail(out_, reports::invalid_real);
+        s.text[s.size++] = static_cast<char>(c);
+    }
+}
+
+// A quoted value, a text, runs to the next lone quote of its kind (a doubled quote
+// stands for one) and may span lines. No coordinate can take it.
+void reader::reject_quoted(int quote)
+{
+    for (;;) {
+        const int c = next();
+        if (c == end_of_input)
+            reports::fail(out_, reports::end_of_file);
+        if (c == '\r')
+            skip_line();
+        if (c == '\r' || c == '\n') {
+            out_.line_consumed();
+        } else if (c == quote) {
+            if (peek() != quote)
+                reports::fail(out_, reports::invalid_number);
+            next();
+        }
+    }
+}
+
+// A parenthesised value, a pair of numbers, runs to its closing parenthesis or a
+// slash and may span lines. No coordinate can take it.
+void reader::reject_parenthesised()
+{
+    for (;;) {
+        const int c = next();
+        if (c == end_of_input)
+            reports::fail(out_, reports::end_of_file);
+        if (c == ')' || c == '/')
+            reports::fail(out_, reports::invalid_number);
+        if (c == '\r')
+            skip_line();
+        if (c == '\r' || c == '\n')
+            out_.line_consumed();
+    }
+}
+
+}  // namespace listing

@@ -1,0 +1,49 @@
+// The process's standard streams and its exit, behind one seam.
+#pragma once
+
+#include <cstddef>
+
+namespace listing {
+
+// What the filter needs of the process: reading standard input, writing standard
+// output and standard error, the kinds of the two standard handles, and ending.
+// The program uses system_streams; tests and the fuzz harness run the whole filter
+// in memory through their own implementations.
+class streams {
+public:
+    virtual ~streams() = default;
+
+    // As read(2) on standard input: bytes read, 0 at end of input, or -1 with errno.
+    virtual long read_input(char* buffer, std::size_t size) = 0;
+
+    // As write(2) on fd 1 (standard output) or fd 2 (standard error).
+    virtual long write(int fd, const char* data, std::size_t size) = 0;
+
+    // Whether standard input or standard output (fd 0 or 1) is a character device:
+    // a terminal or another device such as the null device.
+    virtual bool is_character_device(int fd) = 0;
+
+    // Ends the process with the status; it never returns. A harness may throw instead.
+    [[noreturn]] virtual void exit(int status) = 0;
+};
+
+// The real standard streams of the process.
+class system_streams final : public streams {
+public:
+    long read_input(char* buffer, std::size_t size) override;
+    long write(int fd, const char* data, std::size_t size) override;
+    bool is_character_device(int fd) override;
+    [[noreturn]] void exit(int status) override;
+};
+
+}  // namespace listing
+
+namespace listing {
+
+// Writes all of data to fd through io, going on after short writes and retrying
+// interrupted ones, until everything is out or a write fails. Returns the number of
+// bytes written; when that is short of size, error holds the errno of the failed
+// write, or 0 when a write took nothing without reporting an error.
+std::size_t write_all(streams& io, int fd, const char* data, std::size_t size, int& error);
+
+}  // namespace listing

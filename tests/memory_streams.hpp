@@ -1,0 +1,76 @@
+// Standard streams in memory, for running the filter inside a test or a fuzz harness.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "streams.hpp"
+
+namespace listing::testing {
+
+// Thrown by memory_streams::exit: how the run ended.
+struct run_ended {
+    int status;
+};
+
+// Input from a string, delivered at most `chunk` bytes per read; output and error
+// collected in strings. A test may replace the write of either stream to inject faults.
+class memory_streams final : public streams {
+public:
+    explicit memory_streams(std::string input, std::size_t chunk = 65536,
+                            bool input_is_device = false, bool output_is_device = false)
+        : input_(std::move(input)), chunk_(chunk), devices_{input_is_device, output_is_device}
+    {
+    }
+
+    std::string out;  // bytes written to standard output
+    std::string err;  // bytes written to standard error
+    // When set, called for writes to standard output in place of collecting them.
+    std::function<long(const char*, std::size_t)> write_output;
+
+    long read_input(char* buffer, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, chunk_, input_.size() - at_});
+        input_.copy(buffer, n, at_);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+
+    long write(int fd, const char* data, std::size_t size) override
+    {
+        if (fd == 1 && write_output)
+            return write_output(data, size);
+        (fd == 1 ? out : err).append(data, size);
+        return static_cast<long>(size);
+    }
+
+    bool is_character_device(int fd) override { return fd == 0 ? devices_[0] : devices_[1]; }
+
+    [[noreturn]] void exit(int status) override { throw run_ended{status}; }
+
+    // Bytes of the input not yet read.
+    std::size_t unread() const { return input_.size() - at_; }
+
+private:
+    std::string input_;
+    std::size_t at_ = 0;
+    std::size_t chunk_;
+    bool devices_[2];
+};
+
+// Runs f, which must end the run through the streams, and returns the status.
+template <typename F>
+int status_of(F&& f)
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const run_ended& end) {
+        return end.status;
+    }
+    return -1;
+}
+
+}  // namespace listing::testing
