@@ -120,8 +120,8 @@ void output::write_record(char advance, std::string_view text)
 {
     const std::string_view advance_bytes = advance_sequence(advance, pending_line_end_);
     char record[6 + 131];
-    std::memcpy(record, advance_bytes.data(), advance_bytes.size());
-    std::memcpy(record + advance_bytes.size(), text.data(), text.size());
+    advance_bytes.copy(record, advance_bytes.size());
+    text.copy(record + advance_bytes.size(), text.size());
     const std::size_t size = advance_bytes.size() + text.size();
 
     int error = 0;
