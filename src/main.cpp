@@ -1,17 +1,27 @@
 // xyz2geo: Earth-centred X Y Z in a listing to GRS 80 latitude, longitude and height.
-#include <csignal>
 #include <cfenv>
+#include <cfloat>
+#include <csignal>
+#include <limits>
 
 #include "driver.hpp"
 
+// Every step of the arithmetic is an IEEE double with a 53-bit significand, and no
+// expression is evaluated in a wider type: the printed digits depend on it.
+static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
+static_assert(FLT_EVAL_METHOD == 0);
+
 int main()
 {
-    // Doubles round to nearest. Arithmetic faults are found by explicit tests, so no
-    // exception is trapped.
-    std::fesetround(FE_TONEAREST);
+    // The default environment: round to nearest, ties to even, and no exception
+    // trapped. Invalid operations, divisions by zero and overflows are found by tests
+    // beside the operations that can raise them, which end the run with their reports;
+    // underflows and inexact results take their IEEE default results.
+    std::fesetenv(FE_DFL_ENV);
 
     // A reader that goes away loses the output but does not end the run, so a write to
-    // a closed pipe must fail with EPIPE instead of raising a signal.
+    // a closed pipe must fail with EPIPE instead of raising a signal. Every other
+    // signal, the console's interrupt above all, keeps its default action.
     std::signal(SIGPIPE, SIG_IGN);
 
     listing::system_streams io;

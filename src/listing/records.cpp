@@ -100,6 +100,11 @@ void output::end_pending_line()
     }
 }
 
+void output::finish_output()
+{
+    end_pending_line();
+}
+
 void output::before_read()
 {
     if (shared_console_)
@@ -119,7 +124,7 @@ void output::line_consumed()
 void output::write_record(char advance, std::string_view text)
 {
     const std::string_view advance_bytes = advance_sequence(advance, pending_line_end_);
-    char record[6 + 131];
+    char record[6 + 131] = {};
     advance_bytes.copy(record, advance_bytes.size());
     text.copy(record + advance_bytes.size(), text.size());
     const std::size_t size = advance_bytes.size() + text.size();

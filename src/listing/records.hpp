@@ -61,6 +61,9 @@ public:
     // Writes CR LF when a line end is owed; it stays owed.
     void end_pending_line();
 
+    // The last output of a run, at every orderly end: CR LF when a line end is owed.
+    void finish_output();
+
     // Shared console mode only: a read begins, so an owed line end is written first
     // (and stays owed), and a read is done with an input line, which ends the line
     // on the console.

@@ -98,7 +98,7 @@ void stop(output& out, std::string_view code, int status)
 
 void end_run(output& out, int status)
 {
-    out.end_pending_line();
+    out.finish_output();
     out.io().exit(status);
     // An exit that comes back would run on past the end of the run.
     std::abort();
