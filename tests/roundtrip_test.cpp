@@ -1,0 +1,144 @@
+// Round trips of the geodesy library: latitude, longitude, height to X Y Z and back.
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geodesy.hpp"
+
+namespace {
+
+using geodesy::outcome;
+
+const geodesy::geocon gc = geodesy::make_geocon();
+
+constexpr double degree_tolerance = 1e-9;
+constexpr double metre_tolerance = 1e-6;
+
+double radians(double degrees) { return degrees / gc.rad; }
+
+// The forward conversion on its own, against GeographicLib's CartConvert for GRS 80
+// (-e 6378137 1/298.257222101, whose e2 differs from 0.0066943800229 by 8e-17, far
+// below a micrometre here). A round trip alone cannot see an error that toxyz and
+// frmxyz share.
+TEST(toxyz, matches_an_independent_conversion)
+{
+    struct row {
+        double lat, lon, h;  // degrees, degrees, metres
+        double x, y, z;      // metres
+    };
+    const row rows[] = {
+        {0, 0, 0, 6378137, 0, 0},
+        {90, 0, 0, 0, 0, 6356752.314140356},
+        {-90, 0, 1000, 0, 0, -6357752.314140356},
+        {47.80123456, 13.04567890, 1288.412, 4182181.283812492, 969045.222544821,
+         4703014.291922339},
+        {-33.45011923, -70.66332154, 714.22, 1764105.719061506, -5027176.130442,
+         -3496113.236104263},
+        {6.89201873, 79.87412211, -95.37, 1113283.184132454, 6233627.476910959,
+         760268.715551362},
+        {45, 180, 35786000, -29822114.150427848, 0, 29791871.680296585},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.lat << ' ' << r.lon << ' ' << r.h);
+        double x = 0;
+        double y = 0;
+        double z = 0;
+        geodesy::toxyz(gc, radians(r.lat), radians(r.lon), r.h, x, y, z);
+        EXPECT_NEAR(x, r.x, metre_tolerance);
+        EXPECT_NEAR(y, r.y, metre_tolerance);
+        EXPECT_NEAR(z, r.z, metre_tolerance);
+    }
+}
+
+// Latitudes every degree from pole to pole and ever closer to the poles, longitudes
+// all round, heights from a deep mine to beyond geostationary orbit.
+std::vector<double> latitudes()
+{
+    std::vector<double> values;
+    for (int lat = -90; lat <= 90; ++lat)
+        values.push_back(lat);
+    for (double near_pole : {45.01, 88.5, 89.5, 89.9, 89.99, 89.999, 89.99999, 89.9999999,
+                             89.999999999}) {
+        values.push_back(near_pole);
+        values.push_back(-near_pole);
+    }
+    return values;
+}
+
+const double longitudes[] = {-180, -179.999999, -135, -90, -45.5, -1e-7, 0, 1e-7,
+                             12.345678, 90, 135, 179.999999, 180};
+
+const double heights[] = {-10000,  -1000,    -0.001,   0,        0.001,     100,     1000,
+                          8848,    10000,    100000,   1000000,  20200000,  35786000,
+                          40000000};
+
+// frmxyz(toxyz(lat, lon, h)) gives lat, lon and h back to 1e-9 degree and 1e-6 m at
+// every point of the grid, the poles included: there toxyz leaves x and y at about
+// 1e-9 m (cos(pi/2) is not 0 in doubles), and the tangent of the latitude lies near
+// 1e16, where the iteration may end alternating between neighbouring doubles; the
+// estimate it accepts is still right to far below the tolerances.
+TEST(roundtrip, every_point_of_the_grid_comes_back)
+{
+    int points = 0;
+    std::vector<std::string> misses;
+    for (double lat : latitudes()) {
+        for (double lon : longitudes) {
+            for (double h : heights) {
+                ++points;
+                double x = 0;
+                double y = 0;
+                double z = 0;
+                geodesy::toxyz(gc, radians(lat), radians(lon), h, x, y, z);
+                double lat_back = 0;
+                double lon_back = 0;
+                double h_back = 0;
+                const outcome result = geodesy::frmxyz(gc, x, y, z, lat_back, lon_back, h_back);
+                const double lat_error = std::fabs(lat_back * gc.rad - lat);
+                // 180 and -180 degrees are one meridian.
+                const double lon_error =
+                    std::fabs(std::remainder(lon_back * gc.rad - lon, 360.0));
+                const double h_error = std::fabs(h_back - h);
+                if (result != outcome::converged || !(lat_error <= degree_tolerance) ||
+                    !(lon_error <= degree_tolerance) || !(h_error <= metre_tolerance)) {
+                    char line[200];
+                    std::snprintf(line, sizeof line,
+                                  "%.9f %.7f %.3f: outcome %d, errors %.3g deg, %.3g deg, %.3g m",
+                                  lat, lon, h, static_cast<int>(result), lat_error, lon_error,
+                                  h_error);
+                    misses.emplace_back(line);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(points, 199 * 13 * 14);
+    for (const std::string& miss : misses)
+        ADD_FAILURE() << miss;
+}
+
+// On the polar axis itself (x = y = 0) the latitude is a pole without iteration, and
+// the height comes from z alone.
+TEST(roundtrip, points_on_the_polar_axis_come_back)
+{
+    for (double pole : {90.0, -90.0}) {
+        for (double h : heights) {
+            SCOPED_TRACE(testing::Message() << pole << ' ' << h);
+            double x = 0;
+            double y = 0;
+            double z = 0;
+            geodesy::toxyz(gc, radians(pole), 0, h, x, y, z);
+            double lat = 0;
+            double lon = 1;
+            double h_back = 0;
+            ASSERT_EQ(geodesy::frmxyz(gc, 0, 0, z, lat, lon, h_back), outcome::converged);
+            EXPECT_EQ(lat, std::copysign(gc.pi / 2, pole));
+            EXPECT_EQ(lon, 0.0);
+            EXPECT_NEAR(h_back, h, metre_tolerance);
+        }
+    }
+}
+
+}  // namespace
