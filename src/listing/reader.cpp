@@ -170,6 +170,10 @@ void reader::read_triple(double& x, double& y, double& z)
 // separator with it.
 void reader::scan_value(scan& s)
 {
+    // The value before this one ended with its line, and only now does the scan go on
+    // to the next line; should its conversion have failed, that line was never done.
+    if (s.ended_by_line_end)
+        out_.line_consumed();
     s.size = 0;
     for (;;) {
         const int c = next();
@@ -180,9 +184,10 @@ void reader::scan_value(scan& s)
             skip_line();
             [[fallthrough]];
         case '\n':
-            out_.line_consumed();
-            if (s.size == 0 && s.repeat == 0)
+            if (s.size == 0 && s.repeat == 0) {
+                out_.line_consumed();
                 continue;
+            }
             s.separator = ' ';
             s.ended_by_line_end = true;
             return;
