@@ -21,8 +21,9 @@ int main()
 
     // A reader that goes away loses the output but does not end the run, so a write to
     // a closed pipe must fail with EPIPE instead of raising a signal. Every other
-    // signal, the console's interrupt above all, keeps its default action.
-    std::signal(SIGPIPE, SIG_IGN);
+    // signal, the console's interrupt above all, keeps its default action. Setting the
+    // action of a valid signal number cannot fail, so the old action is not looked at.
+    (void)std::signal(SIGPIPE, SIG_IGN);
 
     listing::system_streams io;
     listing::run(io);
