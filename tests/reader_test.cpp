@@ -489,6 +489,7 @@ TEST(reader, console_header_records)
         {"130 characters and CR LF", line130 + "\r\nnext\n", {line130.substr(0, 80), "next"}},
         {"Ctrl-Z line", "\x1a\nnext\n", {}},
         {"Ctrl-Z ends a line", "abc\x1a\r\nnext\n", {}},
+        {"130 characters ending in Ctrl-Z", std::string(129, 'c') + "\x1a\r\nnext\n", {}},
         {"lines before a Ctrl-Z line", "abc\ndef\n\x1a\nnext\n", {"abc", "def"}},
         {"Ctrl-Z inside a line", "a\x1a" "b\nnext\n", {"a\x1a" "b", "next"}},
         {"last line without line end", "abc\nxyz", {"abc", "xyz"}},
@@ -513,6 +514,7 @@ TEST(reader, console_header_records)
         {"131 characters and CR LF", line131 + "\r\nnext\n", 0},
         {"132 bytes without LF", std::string(132, 'c') + "next\n", 0},
         {"131 characters after a line", line130 + "\r\n" + line131 + "\n", 1},
+        {"131 characters ending in Ctrl-Z", line130 + "\x1a\n", 0},
     };
     for (const auto& row : overflows) {
         SCOPED_TRACE(row.name);

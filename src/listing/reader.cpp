@@ -88,13 +88,15 @@ void reader::apply_console_rules()
         std::size_t length = end - start;
         if (lf && length > 0 && buffer_[end - 1] == '\r')
             --length;
-        if (lf && length > 0 && buffer_[start + length - 1] == '\x1a') {
-            after_ = after_fetch::end;
+        // A console line of more than 130 characters fills the 132 bytes before its
+        // line end is seen, so the overflow comes before a 0x1A at its end could count.
+        if (length > console_line) {
+            after_ = after_fetch::overflow;
             size_ = start;
             return;
         }
-        if (length > console_line) {
-            after_ = after_fetch::overflow;
+        if (lf && length > 0 && buffer_[start + length - 1] == '\x1a') {
+            after_ = after_fetch::end;
             size_ = start;
             return;
         }
