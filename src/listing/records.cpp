@@ -1,6 +1,7 @@
 // Output records: advance sequences, the result record's fields and the owed line end.
 #include "records.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -27,35 +28,89 @@ std::string_view advance_sequence(char advance, bool pending_line_end)
     }
 }
 
+// 10^0 to 10^19: a magnitude fits in n columns when it is below the nth.
+constexpr std::uint64_t power_of_ten[20] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+
+// "00" to "99": one division by 100 yields two digits, which halves the chain of
+// dependent divisions in a field.
+constexpr auto digit_pairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes the last `count` decimal digits of v, zeros in front included, so that they
+// end just before `end`.
+template <typename unsigned_integer>
+void put_digits(char* end, unsigned_integer v, int count)
+{
+    char* out = end;
+    for (; count >= 2; count -= 2) {
+        out -= 2;
+        std::memcpy(out, &digit_pairs[static_cast<std::size_t>(2 * (v % 100))], 2);
+        v /= 100;
+    }
+    if (count == 1)
+        *--out = static_cast<char>('0' + v % 10);
+}
+
 }  // namespace
 
 char* put_field(char* field, std::int64_t value, int width, int min_digits)
 {
-    char digits[20];
-    int n = 0;
+    const bool negative = value < 0;
     // The magnitude in unsigned arithmetic, so that the most negative value has one.
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                        : static_cast<std::uint64_t>(value);
-    while (magnitude != 0) {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    }
-    const int zeros = n < min_digits ? min_digits - n : 0;
-    const int length = (value < 0 ? 1 : 0) + zeros + n;
-    if (length > width) {
+    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
+    char* const end = field + width;
+    // The columns left for digits once the sign has its own.
+    const int room = width - (negative ? 1 : 0);
+    if (room < 0 || min_digits > room ||
+        (room < 20 && magnitude >= power_of_ten[static_cast<std::size_t>(room)])) {
         std::memset(field, '*', static_cast<std::size_t>(width));
-        return field + width;
+        return end;
     }
-    char* out = field;
-    for (int i = length; i < width; ++i)
-        *out++ = ' ';
-    if (value < 0)
-        *out++ = '-';
-    for (int i = 0; i < zeros; ++i)
-        *out++ = '0';
-    while (n > 0)
-        *out++ = digits[--n];
-    return out;
+    // Every column gets a digit first, zeros in front included, so that the work does
+    // not depend on the value; 32-bit arithmetic is enough below ten digits and faster.
+    if (width <= 9)
+        put_digits(end, static_cast<std::uint32_t>(magnitude), width);
+    else
+        put_digits(end, magnitude, width);
+    // Zeros in front of both the first significant digit and the last min_digits
+    // columns become blanks, with the sign in the last of them. A negative value
+    // leaves its first column a zero, since the value fits the room.
+    char* first = field;
+    while (first < end - min_digits && *first == '0')
+        ++first;
+    if (negative)
+        *--first = '-';
+    while (first != field)
+        *--first = ' ';
+    return end;
 }
 
 void format_result(const result_values& v, char* text)
