@@ -75,8 +75,8 @@ std::string columns_of(std::string text)
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-// The values x, y, z must hold, compared bit for bit so that the sign of a zero and
-// the last bit of a rounding count.
+// The values x, y, z must hold, compared bit for bit: the sign of a zero and the last
+// bit of a rounding both matter.
 void expect_values(double x, double y, double z, double want_x, double want_y, double want_z)
 {
     EXPECT_EQ(bits(x), bits(want_x)) << "x is " << x << ", expected " << want_x;

@@ -172,8 +172,9 @@ void reader::read_triple(double& x, double& y, double& z)
 // separator with it.
 void reader::scan_value(scan& s)
 {
-    // The value before this one ended with its line, and only now does the scan go on
-    // to the next line; should its conversion have failed, that line was never done.
+    // When the last value ended with its line, the read is done with that line only
+    // now, as the scan goes on to the next one: a value that fails to convert leaves
+    // its line unfinished.
     if (s.ended_by_line_end)
         out_.line_consumed();
     s.size = 0;

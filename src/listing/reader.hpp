@@ -18,6 +18,10 @@ namespace listing {
 // line, and two console rules hold: a line of more than 130 characters before its line
 // end is a fault, and a line whose last character is the byte 0x1A ends the input.
 //
+// When standard input and output are both character devices, each read first writes
+// the line end that the last output record owes, and the input lines a read is done
+// with pay it (output::before_read, output::line_consumed).
+//
 // Faults end the run through reports::fail; only the end of input at a header record
 // comes back to the caller.
 class reader {
