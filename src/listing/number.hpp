@@ -14,7 +14,8 @@ namespace listing {
 // with at most one decimal point (at least one digit), and an optional exponent: one
 // of E, e, D, d followed by an optional sign and digits, or a sign and digits right
 // after the mantissa (1.5+3 is 1500). A zero mantissa gives zero of the text's sign;
-// magnitudes below the subnormal range give zero of the text's sign.
+// magnitudes too small to round to the smallest subnormal give zero of the
+// text's sign.
 // Returns no fault and stores the value, or returns reports::invalid_real (the text is
 // not one such number) or reports::real_out_of_range (the longest leading part of the
 // text that is such a number rounds beyond the largest finite double), storing nothing.
