@@ -1,6 +1,5 @@
 // Round trips of the geodesy library: latitude, longitude, height to X Y Z and back.
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -13,12 +12,10 @@ namespace {
 
 using geodesy::outcome;
 
-const geodesy::geocon gc = geodesy::make_geocon();
-
 constexpr double degree_tolerance = 1e-9;
 constexpr double metre_tolerance = 1e-6;
 
-double radians(double degrees) { return degrees / gc.rad; }
+double radians(const geodesy::geocon& gc, double degrees) { return degrees / gc.rad; }
 
 // The forward conversion on its own, against GeographicLib's CartConvert for GRS 80
 // (-e 6378137 1/298.257222101, whose e2 differs from 0.0066943800229 by 8e-17, far
@@ -26,6 +23,7 @@ double radians(double degrees) { return degrees / gc.rad; }
 // frmxyz share.
 TEST(toxyz, matches_an_independent_conversion)
 {
+    const geodesy::geocon gc = geodesy::make_geocon();
     struct row {
         double lat, lon, h;  // degrees, degrees, metres
         double x, y, z;      // metres
@@ -47,7 +45,7 @@ TEST(toxyz, matches_an_independent_conversion)
         double x = 0;
         double y = 0;
         double z = 0;
-        geodesy::toxyz(gc, radians(r.lat), radians(r.lon), r.h, x, y, z);
+        geodesy::toxyz(gc, radians(gc, r.lat), radians(gc, r.lon), r.h, x, y, z);
         EXPECT_NEAR(x, r.x, metre_tolerance);
         EXPECT_NEAR(y, r.y, metre_tolerance);
         EXPECT_NEAR(z, r.z, metre_tolerance);
@@ -83,6 +81,7 @@ const double heights[] = {-10000,  -1000,    -0.001,   0,        0.001,     100,
 // estimate it accepts is still right to far below the tolerances.
 TEST(roundtrip, every_point_of_the_grid_comes_back)
 {
+    const geodesy::geocon gc = geodesy::make_geocon();
     int points = 0;
     std::vector<std::string> misses;
     for (double lat : latitudes()) {
@@ -92,7 +91,7 @@ TEST(roundtrip, every_point_of_the_grid_comes_back)
                 double x = 0;
                 double y = 0;
                 double z = 0;
-                geodesy::toxyz(gc, radians(lat), radians(lon), h, x, y, z);
+                geodesy::toxyz(gc, radians(gc, lat), radians(gc, lon), h, x, y, z);
                 double lat_back = 0;
                 double lon_back = 0;
                 double h_back = 0;
@@ -104,12 +103,11 @@ TEST(roundtrip, every_point_of_the_grid_comes_back)
                 const double h_error = std::fabs(h_back - h);
                 if (result != outcome::converged || !(lat_error <= degree_tolerance) ||
                     !(lon_error <= degree_tolerance) || !(h_error <= metre_tolerance)) {
-                    char line[200];
-                    std::snprintf(line, sizeof line,
-                                  "%.9f %.7f %.3f: outcome %d, errors %.3g deg, %.3g deg, %.3g m",
-                                  lat, lon, h, static_cast<int>(result), lat_error, lon_error,
-                                  h_error);
-                    misses.emplace_back(line);
+                    misses.push_back((testing::Message()
+                                      << lat << ' ' << lon << ' ' << h << ": outcome "
+                                      << static_cast<int>(result) << ", errors " << lat_error
+                                      << " deg, " << lon_error << " deg, " << h_error << " m")
+                                         .GetString());
                 }
             }
         }
@@ -123,13 +121,14 @@ TEST(roundtrip, every_point_of_the_grid_comes_back)
 // the height comes from z alone.
 TEST(roundtrip, points_on_the_polar_axis_come_back)
 {
+    const geodesy::geocon gc = geodesy::make_geocon();
     for (double pole : {90.0, -90.0}) {
         for (double h : heights) {
             SCOPED_TRACE(testing::Message() << pole << ' ' << h);
             double x = 0;
             double y = 0;
             double z = 0;
-            geodesy::toxyz(gc, radians(pole), 0, h, x, y, z);
+            geodesy::toxyz(gc, radians(gc, pole), 0, h, x, y, z);
             double lat = 0;
             double lon = 1;
             double h_back = 0;
