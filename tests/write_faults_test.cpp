@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +273,47 @@ TEST(write_faults, standard_output_on_a_full_device_ends_with_f6422)
     const program_run r = run_program(input.fd(), full);
     ::close(full);
     EXPECT_EQ(r.err, full_report);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(write_faults, standard_output_that_refuses_writing_ends_with_f6421)
+{
+    // A sealed memory file refuses every write with EPERM.
+    const input_file input(marker_line + triples);
+    const int sealed = ::memfd_create("sealed", MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0);
+    ASSERT_EQ(::fcntl(sealed, F_ADD_SEALS, F_SEAL_WRITE), 0);
+    const program_run r = run_program(input.fd(), sealed);
+    ::close(sealed);
+    EXPECT_EQ(r.err, locked_report);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(write_faults, standard_output_never_opened_for_writing_is_ignored)
+{
+    // Writes to a descriptor open only for reading fail with EBADF, like a stream that
+    // was never open: the output is lost and the run goes on to its end.
+    const input_file input(marker_line + triples);
+    const int read_only = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(read_only, 0);
+    const program_run r = run_program(input.fd(), read_only);
+    ::close(read_only);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// Not a write fault, but the same kind of whole run: standard input that cannot be
+// read at all.
+TEST(write_faults, standard_input_that_cannot_be_read_ends_with_f6500)
+{
+    const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    const int null_output = ::open("/dev/null", O_WRONLY);
+    const program_run r = run_program(directory, null_output);
+    ::close(directory);
+    ::close(null_output);
+    EXPECT_EQ(r.err,
+              "\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n");
     EXPECT_EQ(r.status, 1);
 }
 
