@@ -1,6 +1,7 @@
 // The program at a console: a pseudo-terminal for standard input and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>

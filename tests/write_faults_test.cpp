@@ -1,6 +1,7 @@
 // Write failures on standard output: which end the run with a report, which are ignored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
