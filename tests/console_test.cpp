@@ -248,6 +248,10 @@ TEST(console, reads_and_writes_share_the_line_end)
         {"a 0x1A line as the triple",
          {{marker_line, marker_text + crlf}, {typed_1a + "\n", ""}},
          crlf, report("F6501", "end of file encountered"), 1},
+        // A read that fails on the line it began with has consumed no line either.
+        {"a typed value that is not a number",
+         {{marker_line, marker_text + crlf}, {"1 2 abc\n", ""}},
+         crlf, "\r\nrun-time error F6103: READ(CON)\r\n- invalid REAL\r\n", 1},
         // 0x1A as the last character of a line ends the input; elsewhere it is an
         // ordinary byte (here the advance character of a marker record).
         {"a 0x1A line at a header read",
