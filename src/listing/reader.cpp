@@ -1,6 +1,7 @@
 // Header records and free-form coordinate triples from standard input.
 #include "reader.hpp"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -15,6 +16,17 @@ namespace {
 // A console delivers one typed line per read; 132 bytes hold 130 characters and CR LF.
 constexpr std::size_t console_fetch = 132;
 constexpr std::size_t console_line = 130;
+
+// The bytes that are value text wherever they stand: all but line ends, blanks, TABs,
+// the separators, the asterisk of a repeat count, and the opening parenthesis and
+// quotes, which start a value of another kind when they come first.
+constexpr auto is_plain_text = [] {
+    std::array<bool, 256> plain{};
+    plain.fill(true);
+    for (unsigned char c : {'\r', '\n', ' ', '\t', ',', '/', '*', '(', '\'', '"'})
+        plain[c] = false;
+    return plain;
+}();
 
 }  // namespace
 
@@ -104,6 +116,32 @@ void reader::apply_console_rules()
     }
 }
 
+// Passes over the blanks and TABs at the reading position, within the bytes fetched.
+void reader::skip_blanks()
+{
+    std::size_t pos = pos_;
+    while (pos != size_ && (buffer_[pos] == ' ' || buffer_[pos] == '\t'))
+        ++pos;
+    pos_ = pos;
+}
+
+// Appends to the value text the plain text bytes at the reading position, within the
+// bytes fetched and while the text has room; the byte after them takes the slow road.
+void reader::collect_text(scan& s)
+{
+    // Local copies: stores of chars could alias the members, which would then be
+    // reloaded for every byte.
+    const char* const start = buffer_.data() + pos_;
+    const std::size_t room = value_capacity - s.size;
+    const std::size_t length = size_ - pos_ > room ? room : size_ - pos_;
+    std::size_t n = 0;
+    while (n != length && is_plain_text[static_cast<unsigned char>(start[n])])
+        ++n;
+    std::memcpy(s.text + s.size, start, n);
+    s.size += n;
+    pos_ += n;
+}
+
 // Skips the rest of the current line, through its LF.
 void reader::skip_line()
 {
@@ -179,6 +217,11 @@ void reader::scan_value(scan& s)
         out_.line_consumed();
     s.size = 0;
     for (;;) {
+        // Blanks in front of a value and the plain bytes of its text go by in runs;
+        // every other byte, and the first of a new fetch, takes the switch.
+        if (s.size == 0 && s.repeat == 0)
+            skip_blanks();
+        collect_text(s);
         const int c = next();
         switch (c) {
         case end_of_input:

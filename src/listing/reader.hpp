@@ -60,6 +60,8 @@ private:
     bool end_input();
     void apply_console_rules();
     void skip_line();
+    void skip_blanks();
+    void collect_text(scan& s);
     void scan_value(scan& s);
     [[noreturn]] void reject_quoted(int quote);
     [[noreturn]] void reject_parenthesised();
