@@ -44,11 +44,10 @@ constexpr std::uint64_t exact_integer_max = std::uint64_t{1} << 53;
 // digits d are the significant digits (those from the first nonzero digit on).
 struct decimal {
     bool negative;
-    std::size_t significant;       // significant digits in the mantissa
-    std::uint64_t leading;         // value of the first (up to) 19 of them
-    char* digits;                  // the first kept of them, with room for an exponent after
-    std::size_t kept;
-    bool dropped_nonzero;          // a nonzero digit lies beyond the kept ones
+    std::size_t significant;  // significant digits in the mantissa
+    std::uint64_t leading;    // value of the first (up to) 19 of them
+    const char* first;        // the text from the first significant digit to the end of
+    const char* last;         // the mantissa: those digits and perhaps the point
     std::int64_t point_exponent;
 };
 
@@ -106,11 +105,24 @@ magnitude convert(const decimal& d, double& value)
         return magnitude::finite;
     }
 
-    // Otherwise the kept digits go to from_chars as an integer with an exponent.
-    // The first_exponent bounds keep every exponent written here to a few digits.
-    char* end = d.digits + d.kept;
-    std::int64_t written = static_cast<std::int64_t>(d.kept);
-    if (d.dropped_nonzero) {
+    // Otherwise the significant digits go to from_chars as an integer with an
+    // exponent: the first kept_digits_max of them, and a nonzero digit standing in for
+    // any nonzero digits beyond. The first_exponent bounds keep every exponent written
+    // here to a few digits.
+    char digits[kept_digits_max + 1 + exponent_room];
+    std::size_t kept = 0;
+    bool dropped_nonzero = false;
+    for (const char* q = d.first; q != d.last; ++q) {
+        if (*q == '.')
+            continue;
+        if (kept < kept_digits_max)
+            digits[kept++] = *q;
+        else if (*q != '0')
+            dropped_nonzero = true;
+    }
+    char* end = digits + kept;
+    std::int64_t written = static_cast<std::int64_t>(kept);
+    if (dropped_nonzero) {
         *end++ = '1';
         ++written;
     }
@@ -118,7 +130,7 @@ magnitude convert(const decimal& d, double& value)
     end = write_exponent(end, d.point_exponent - written);
 
     double result = 0.0;
-    if (std::from_chars(d.digits, end, result).ec == std::errc::result_out_of_range) {
+    if (std::from_chars(digits, end, result).ec == std::errc::result_out_of_range) {
         // from_chars reports both ends of the range alike; the exponent tells which.
         if (first_exponent >= 0)
             return magnitude::too_large;
@@ -157,12 +169,9 @@ std::optional<reports::fault> parse_real(std::string_view text, double& value)
             break;
         }
     }
-    // The significant digits: the first 19 make an integer for the fast path, and the
-    // first kept_digits_max are stored for the conversion of any other number, with
-    // room after them for a stand-in digit and an exponent.
-    char digits[kept_digits_max + 1 + exponent_room];
-    std::size_t kept = 0;
-    bool dropped_nonzero = false;
+    // The significant digits: the first 19 make an integer for the fast path; any
+    // other number goes back to the text for its digits.
+    const char* const first_significant = p;
     std::uint64_t leading = 0;
     std::size_t significant = 0;
     std::size_t integer_digits = 0;  // significant digits in front of the point
@@ -171,10 +180,6 @@ std::optional<reports::fault> parse_real(std::string_view text, double& value)
         if (is_digit(c)) {
             if (significant < 19)
                 leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
-            if (kept < kept_digits_max)
-                digits[kept++] = c;
-            else if (c != '0')
-                dropped_nonzero = true;
             ++significant;
         } else if (c == '.' && !seen_point) {
             seen_point = true;
@@ -183,6 +188,7 @@ std::optional<reports::fault> parse_real(std::string_view text, double& value)
             break;
         }
     }
+    const char* const mantissa_end = p;
     if (!seen_point)
         integer_digits = significant;
     if (!any_zero && significant == 0)
@@ -227,9 +233,8 @@ std::optional<reports::fault> parse_real(std::string_view text, double& value)
         const decimal d{negative,
                         significant,
                         leading,
-                        digits,
-                        kept,
-                        dropped_nonzero,
+                        first_significant,
+                        mantissa_end,
                         static_cast<std::int64_t>(integer_digits) - fraction_zeros +
                             exponent};
         if (convert(d, result) == magnitude::too_large)
