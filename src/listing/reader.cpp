@@ -1,6 +1,7 @@
 // Header records and free-form coordinate triples from standard input.
 #include "reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -162,15 +163,30 @@ bool reader::read_header(header_record& record)
     out_.before_read();
     if (peek() == end_of_input)
         return false;
+    // The columns are blanks unless they take the bytes in front of the first CR or
+    // LF; those come in runs from the buffer, since a line may go on in the next
+    // fetch. c is the byte that ended the text, if any.
+    record.fill(' ');
     std::size_t column = 0;
     int c = 0;
     while (column < record.size()) {
-        c = next();
-        if (c == '\n' || c == '\r' || c == end_of_input)
+        if (pos_ == size_ && !fetch()) {
+            c = end_of_input;
             break;
-        record[column++] = static_cast<char>(c);
+        }
+        const char* const start = buffer_.data() + pos_;
+        const std::size_t length = std::min(size_ - pos_, record.size() - column);
+        std::size_t n = 0;
+        while (n != length && start[n] != '\n' && start[n] != '\r')
+            ++n;
+        std::memcpy(record.data() + column, start, n);
+        column += n;
+        pos_ += n;
+        if (n != length) {
+            c = static_cast<unsigned char>(buffer_[pos_++]);
+            break;
+        }
     }
-    std::memset(record.data() + column, ' ', record.size() - column);
     if (c != '\n')
         skip_line();
     out_.line_consumed();
