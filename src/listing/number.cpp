@@ -76,6 +76,45 @@ char* write_exponent(char* out, std::int64_t e)
     return out;
 }
 
+// The conversion of any decimal that the fast path cannot take: the significant
+// digits go to from_chars as an integer with an exponent, the first kept_digits_max of
+// them and a nonzero digit standing in for any nonzero digits beyond. The bounds on
+// the first digit's exponent, tested before, keep every exponent written here to a few
+// digits. Kept apart, so that the common number's path stays small enough to inline.
+magnitude convert_by_text(const decimal& d, double& value)
+{
+    char digits[kept_digits_max + 1 + exponent_room];
+    std::size_t kept = 0;
+    bool dropped_nonzero = false;
+    for (const char* q = d.first; q != d.last; ++q) {
+        if (*q == '.')
+            continue;
+        if (kept < kept_digits_max)
+            digits[kept++] = *q;
+        else if (*q != '0')
+            dropped_nonzero = true;
+    }
+    char* end = digits + kept;
+    std::int64_t written = static_cast<std::int64_t>(kept);
+    if (dropped_nonzero) {
+        *end++ = '1';
+        ++written;
+    }
+    *end++ = 'e';
+    end = write_exponent(end, d.point_exponent - written);
+
+    double result = 0.0;
+    if (std::from_chars(digits, end, result).ec == std::errc::result_out_of_range) {
+        // from_chars reports both ends of the range alike; the exponent of the first
+        // significant digit tells which.
+        if (d.point_exponent - 1 >= 0)
+            return magnitude::too_large;
+        result = 0.0;
+    }
+    value = d.negative ? -result : result;
+    return magnitude::finite;
+}
+
 // Rounds a nonzero decimal to the nearest double, ties to even, and stores it unless
 // its magnitude rounds beyond the largest finite double. Magnitudes that round to
 // zero give zero of the decimal's sign.
@@ -105,39 +144,7 @@ magnitude convert(const decimal& d, double& value)
         return magnitude::finite;
     }
 
-    // Otherwise the significant digits go to from_chars as an integer with an
-    // exponent: the first kept_digits_max of them, and a nonzero digit standing in for
-    // any nonzero digits beyond. The first_exponent bounds keep every exponent written
-    // here to a few digits.
-    char digits[kept_digits_max + 1 + exponent_room];
-    std::size_t kept = 0;
-    bool dropped_nonzero = false;
-    for (const char* q = d.first; q != d.last; ++q) {
-        if (*q == '.')
-            continue;
-        if (kept < kept_digits_max)
-            digits[kept++] = *q;
-        else if (*q != '0')
-            dropped_nonzero = true;
-    }
-    char* end = digits + kept;
-    std::int64_t written = static_cast<std::int64_t>(kept);
-    if (dropped_nonzero) {
-        *end++ = '1';
-        ++written;
-    }
-    *end++ = 'e';
-    end = write_exponent(end, d.point_exponent - written);
-
-    double result = 0.0;
-    if (std::from_chars(digits, end, result).ec == std::errc::result_out_of_range) {
-        // from_chars reports both ends of the range alike; the exponent tells which.
-        if (first_exponent >= 0)
-            return magnitude::too_large;
-        result = 0.0;
-    }
-    value = d.negative ? -result : result;
-    return magnitude::finite;
+    return convert_by_text(d, value);
 }
 
 }  // namespace
