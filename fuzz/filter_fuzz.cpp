@@ -27,27 +27,82 @@ struct outcome {
     bool operator==(const outcome&) const = default;
 };
 
-// Runs the filter on input arriving in blocks of `chunk` bytes. Writes to standard
-// output take at most `write_limit` bytes each, and from byte `fail_at` on they fail
-// with `fail_errno` (0: the write takes nothing and reports no error).
-outcome run(std::string_view input, std::size_t chunk, std::size_t write_limit = SIZE_MAX,
-            std::size_t fail_at = SIZE_MAX, int fail_errno = 0)
-{
-    listing::testing::memory_streams io{std::string(input), chunk};
-    if (write_limit != SIZE_MAX || fail_at != SIZE_MAX) {
-        io.write_output = [&io, write_limit, fail_at, fail_errno](const char* data,
-                                                                   std::size_t size) -> long {
-            if (io.out.size() >= fail_at) {
-                errno = fail_errno;
-                return fail_errno == 0 ? 0 : -1;
+// How the streams of one run behave.
+struct conditions {
+    std::size_t chunk = 65536;            // bytes delivered per read at most
+    std::size_t write_limit = SIZE_MAX;   // bytes taken per write at most
+    std::size_t write_fail_at = SIZE_MAX; // writes fail from this byte of output on
+    int write_errno = 0;                  // with this errno (0: they take nothing)
+    std::size_t read_fail_at = SIZE_MAX;  // reads fail with EIO from this byte of input on
+    bool interrupt = false;               // every other read and every third write is
+                                          // interrupted by a signal first
+};
+
+// The memory streams with interrupted calls and a failing input added.
+class flaky_streams final : public listing::streams {
+public:
+    flaky_streams(listing::testing::memory_streams& inner, const conditions& c)
+        : inner_(inner), c_(c)
+    {
+    }
+
+    long read_input(char* buffer, std::size_t size) override
+    {
+        if (c_.interrupt && reads_++ % 2 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        if (c_.read_fail_at != SIZE_MAX) {
+            if (delivered_ >= c_.read_fail_at) {
+                errno = EIO;
+                return -1;
             }
-            const std::size_t n = std::min({size, write_limit, fail_at - io.out.size()});
+            size = std::min(size, c_.read_fail_at - delivered_);
+        }
+        const long n = inner_.read_input(buffer, size);
+        delivered_ += static_cast<std::size_t>(n);
+        return n;
+    }
+
+    long write(int fd, const char* data, std::size_t size) override
+    {
+        if (c_.interrupt && writes_++ % 3 == 0) {
+            errno = EINTR;
+            return -1;
+        }
+        return inner_.write(fd, data, size);
+    }
+
+    bool is_character_device(int fd) override { return inner_.is_character_device(fd); }
+
+    [[noreturn]] void exit(int status) override { inner_.exit(status); }
+
+private:
+    listing::testing::memory_streams& inner_;
+    const conditions& c_;
+    std::size_t delivered_ = 0;
+    unsigned reads_ = 0;
+    unsigned writes_ = 0;
+};
+
+// Runs the filter on the input under the given conditions.
+outcome run(std::string_view input, const conditions& c = {})
+{
+    listing::testing::memory_streams io{std::string(input), c.chunk};
+    if (c.write_limit != SIZE_MAX || c.write_fail_at != SIZE_MAX) {
+        io.write_output = [&io, &c](const char* data, std::size_t size) -> long {
+            if (io.out.size() >= c.write_fail_at) {
+                errno = c.write_errno;
+                return c.write_errno == 0 ? 0 : -1;
+            }
+            const std::size_t n = std::min({size, c.write_limit, c.write_fail_at - io.out.size()});
             io.out.append(data, n);
             return static_cast<long>(n);
         };
     }
+    flaky_streams flaky(io, c);
     outcome o;
-    o.status = listing::testing::status_of([&io] { listing::run(io); });
+    o.status = listing::testing::status_of([&flaky] { listing::run(flaky); });
     o.out = io.out;
     o.err = io.err;
     return o;
@@ -245,7 +300,10 @@ void check_ending(const outcome& o, bool console)
 void check_write_fault(std::string_view input, const outcome& whole,
                        const std::vector<std::size_t>& ends, std::size_t fail_at, int fail_errno)
 {
-    const outcome cut = run(input, 65536, SIZE_MAX, fail_at, fail_errno);
+    conditions c;
+    c.write_fail_at = fail_at;
+    c.write_errno = fail_errno;
+    const outcome cut = run(input, c);
     outcome expected = whole;
     expected.out.resize(std::min(fail_at, whole.out.size()));
     const bool record_cut = !ends.empty() && ends.back() > fail_at;
@@ -256,6 +314,24 @@ void check_write_fault(std::string_view input, const outcome& whole,
     require(cut == expected, "the run with a failing output");
 }
 
+// Input failing from byte fail_at on: a run that needs no byte from there on ends as
+// without the fault; any other ends with F6500 after the records it wrote before,
+// and the CR LF it owed.
+void check_read_fault(std::string_view input, const outcome& whole, std::size_t fail_at)
+{
+    conditions c;
+    c.read_fail_at = fail_at;
+    const outcome cut = run(input, c);
+    if (cut == whole)
+        return;
+    require(cut.status == 1 && cut.err == fuzz::report_text("F6500"), "a failed read is F6500");
+    std::string_view out = cut.out;
+    if (out.size() >= 2 && out.substr(out.size() - 2) == "\r\n")
+        out.remove_suffix(2);
+    require(std::string_view(whole.out).substr(0, out.size()) == out,
+            "the records before a failed read are those of the whole run");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -263,18 +339,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t hash = fuzz::input_hash(data, size);
 
-    const outcome whole = run(input, 65536);
+    const outcome whole = run(input);
     check_ending(whole, false);
     const std::vector<std::size_t> ends = check_records(input, whole, false);
 
     // The bytes of the input and of the output may arrive in any blocks.
-    require(run(input, 1, 3) == whole, "the same bytes read byte by byte");
-    require(run(input, 1 + hash % 200, 1 + (hash >> 8) % 7) == whole,
-            "the same bytes read in other blocks");
+    conditions bytewise;
+    bytewise.chunk = 1;
+    bytewise.write_limit = 3;
+    require(run(input, bytewise) == whole, "the same bytes read byte by byte");
+    conditions blocks;
+    blocks.chunk = 1 + hash % 200;
+    blocks.write_limit = 1 + (hash >> 8) % 7;
+    blocks.interrupt = true;
+    require(run(input, blocks) == whole, "the same bytes read in other blocks, interrupted");
 
     const int errnos[] = {ENOSPC, 0, EACCES, EPIPE};
     check_write_fault(input, whole, ends, (hash >> 16) % (whole.out.size() + 1),
                       errnos[(hash >> 40) % 4]);
+    check_read_fault(input, whole, (hash >> 24) % (input.size() + 1));
 
     // Input from a console: its own rules for long lines and Ctrl-Z, the same records.
     const outcome console = run_console(input, false);
