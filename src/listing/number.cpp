@@ -176,28 +176,33 @@ std::optional<reports::fault> parse_real(std::string_view text, double& value)
             break;
         }
     }
-    // The significant digits: the first 19 make an integer for the fast path; any
-    // other number goes back to the text for its digits.
+    // The significant digits make an integer for the fast path. Past 19 digits it
+    // wraps around, unused: the fast path takes no such number, and any other number
+    // goes back to the text for its digits. Where the digits and the point lie gives
+    // their counts, so the loop does no counting.
     const char* const first_significant = p;
+    const char* point = nullptr;  // a point among the significant digits
     std::uint64_t leading = 0;
-    std::size_t significant = 0;
-    std::size_t integer_digits = 0;  // significant digits in front of the point
     for (; p != end; ++p) {
-        const char c = *p;
-        if (is_digit(c)) {
-            if (significant < 19)
-                leading = leading * 10 + static_cast<std::uint64_t>(c - '0');
-            ++significant;
-        } else if (c == '.' && !seen_point) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit <= 9) {
+            leading = leading * 10 + digit;
+        } else if (*p == '.' && !seen_point) {
             seen_point = true;
-            integer_digits = significant;
+            point = p;
         } else {
             break;
         }
     }
     const char* const mantissa_end = p;
-    if (!seen_point)
-        integer_digits = significant;
+    const auto significant =
+        static_cast<std::size_t>(mantissa_end - first_significant) - (point ? 1 : 0);
+    // Significant digits in front of the point: none when the point came before them.
+    std::size_t integer_digits = significant;
+    if (point)
+        integer_digits = static_cast<std::size_t>(point - first_significant);
+    else if (seen_point)
+        integer_digits = 0;
     if (!any_zero && significant == 0)
         return reports::invalid_real;
 
