@@ -216,10 +216,45 @@ void check_count(std::string_view text)
     }
 }
 
+// The decimal text of the point halfway between a double and the next one up, or a
+// text just above or just below it, or empty when the double has no such neighbour or
+// the text would not fit a value. Random bytes almost never come this close to a tie.
+std::string near_tie(const std::uint8_t* bits, int variant)
+{
+    double d = 0.0;
+    std::memcpy(&d, bits, sizeof d);
+    d = std::fabs(d);
+    const double up = std::nextafter(d, HUGE_VAL);
+    if (!std::isfinite(up))
+        return {};
+    // The midpoint needs one bit more than a double and is exact in the 64-bit
+    // significand of long double; printf writes its decimal expansion exactly.
+    const long double half = (static_cast<long double>(d) + static_cast<long double>(up)) / 2;
+    char text[1200];
+    std::snprintf(text, sizeof text, "%.1100Le", half);
+    std::string t(text);
+    const std::size_t e = t.find('e');
+    std::string mantissa = t.substr(0, e);
+    mantissa.erase(mantissa.find_last_not_of('0') + 1);
+    if (variant == 1)
+        mantissa += '1';  // just above the midpoint
+    else if (variant == 2 && mantissa.size() > 2)
+        mantissa.pop_back();  // just below it, unless the text was the midpoint's only digit
+    t = mantissa + t.substr(e);
+    return t.size() <= 259 ? t : std::string{};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // "~" and eight bytes: a double, whose midpoint with its upper neighbour is checked.
+    if (size >= 10 && data[0] == '~') {
+        const std::string tie = near_tie(data + 1, data[9] % 3);
+        if (!tie.empty())
+            check_real(tie);
+        return 0;
+    }
     // The reader hands over 1 to 259 bytes of value text.
     const std::string_view text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 259));
     if (text.empty())
