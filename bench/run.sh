@@ -8,9 +8,10 @@
 # it alternately, RUNS times each (default 5), output to a file on disk, and prints
 # the medians and the ratio xyz2geo / floor. CartConvert (GeographicLib) and cct
 # (PROJ), when installed, run on the same points as plain X Y Z lines, and their
-# ratios to the floor are printed too. Then start-up: a one-marker listing, 200 runs
-# of each, and finally the in-process benchmark's parse + convert + format per triple
-# against frmxyz alone.
+# ratios to the floor are printed too. Then the peak resident memory, start-up (a
+# one-marker listing, 200 runs of each), the in-process benchmark's parse + convert +
+# format per triple against frmxyz alone, and the lowest ratio to the floor that the
+# conversion itself leaves any run.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -109,8 +110,16 @@ if [ ${#cct_times[@]} -gt 0 ]; then
 fi
 echo
 
-# Start-up: the whole cost of a tiny run, process creation included.
+# Peak resident memory, when GNU time is there to tell it.
 "$gen" 1 >"$work/one"
+if [ -x /usr/bin/time ]; then
+  peak_kib() { /usr/bin/time -f %M "$program" <"$1" 2>&1 >"$work/out" | tail -n 1; }
+  printf 'peak resident memory of xyz2geo: %s KiB with %s markers, %s KiB with one   (target at most 4096)\n' \
+    "$(peak_kib "$work/listing")" "$markers" "$(peak_kib "$work/one")"
+  echo
+fi
+
+# Start-up: the whole cost of a tiny run, process creation included.
 time_many() {
   local start end
   start=$(now_us)
@@ -132,16 +141,27 @@ printf '  %-12s %9s us\n' floor "$sf"
 echo
 
 # In-process: medians of repeated benchmark runs, in nanoseconds per item.
-"$in_process" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true \
+repetitions=$((runs < 3 ? 3 : runs))
+"$in_process" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
   --benchmark_format=csv 2>/dev/null >"$work/in_process.csv"
 ns_of() {
   # The seventh column holds items per second; every benchmark counts its items.
   awk -F, -v name="\"$1_median\"" '$1 == name { printf "%.1f", 1e9 / $7 }' "$work/in_process.csv"
 }
-echo "in-process, median of $runs repetitions, per item:"
+echo "in-process, median of $repetitions repetitions, per item:"
 for name in parse_real strtod_reference frmxyz_only/surface frmxyz_only/polar convert/surface \
             convert/polar format_result triple pipeline; do
   printf '  %-22s %10s ns\n' "$name" "$(ns_of "$name")"
 done
 printf '  triple / frmxyz_only/surface: %s   (target at most 1.4)\n' \
   "$(ratio "$(ns_of triple)" "$(ns_of frmxyz_only/surface)")"
+
+# What the conversion itself (frmxyz, the two todms calls and the rounding, none of which
+# the reading or the writing can hide, since each record is written before the next is
+# made) costs a whole run: two conversions per marker on top of the floor, at their
+# in-process speed, which a run interleaved with system calls does not quite reach.
+floor_per_marker_ns=$(awk -v us="$floor_median" -v n="$markers" 'BEGIN { printf "%.1f", us * 1000 / n }')
+two_conversions_ns=$(awk -v t="$(ns_of convert/surface)" 'BEGIN { printf "%.1f", 2 * t }')
+printf 'floor %s ns per marker; two conversions %s ns per marker: no run can beat %s x floor\n' \
+  "$floor_per_marker_ns" "$two_conversions_ns" \
+  "$(awk -v f="$floor_per_marker_ns" -v c="$two_conversions_ns" 'BEGIN { printf "%.3f", (f + c) / f }')"
