@@ -67,20 +67,30 @@ bool split_and_round(const geodesy::geocon& gc, double lat, double lon, double h
     return true;
 }
 
+// The X, Y and Z texts of the surface points, one value each.
+const std::vector<std::string_view>& value_texts()
+{
+    static const std::vector<std::string_view> texts = [] {
+        std::vector<std::string_view> all;
+        for (const bench::triple& t : surface_points())
+            for (const char* text : t.text)
+                all.emplace_back(text);
+        return all;
+    }();
+    return texts;
+}
+
 void parse_real(benchmark::State& state)
 {
-    const auto& points = surface_points();
+    const auto& texts = value_texts();
     std::size_t i = 0;
     for (auto _ : state) {
-        const bench::triple& t = points[i++ % set_size];
-        for (const char* text : t.text) {
-            double value = 0.0;
-            auto fault = listing::parse_real({text, std::strlen(text)}, value);
-            benchmark::DoNotOptimize(fault);
-            benchmark::DoNotOptimize(value);
-        }
+        double value = 0.0;
+        auto fault = listing::parse_real(texts[i++ % texts.size()], value);
+        benchmark::DoNotOptimize(fault);
+        benchmark::DoNotOptimize(value);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.SetLabel("per value");
 }
 BENCHMARK(parse_real);
@@ -88,18 +98,15 @@ BENCHMARK(parse_real);
 // The C library's conversion on the same texts, for reference.
 void strtod_reference(benchmark::State& state)
 {
-    const auto& points = surface_points();
+    const auto& texts = value_texts();
     std::size_t i = 0;
     for (auto _ : state) {
-        const bench::triple& t = points[i++ % set_size];
-        for (const char* text : t.text) {
-            char* end = nullptr;
-            double value = std::strtod(text, &end);
-            benchmark::DoNotOptimize(value);
-            benchmark::DoNotOptimize(end);
-        }
+        char* end = nullptr;
+        double value = std::strtod(texts[i++ % texts.size()].data(), &end);
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(end);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 3);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.SetLabel("per value");
 }
 BENCHMARK(strtod_reference);
