@@ -44,29 +44,6 @@ const std::vector<bench::triple>& polar_points()
     return points;
 }
 
-// What the driver does with a converted triple: degrees, minutes and seconds with
-// hemisphere letters, then the counts rounded half away from zero.
-bool split_and_round(const geodesy::geocon& gc, double lat, double lon, double h,
-                     listing::result_values& v)
-{
-    std::int32_t sign = 0;
-    double lat_sec = 0.0;
-    double lon_sec = 0.0;
-    geodesy::todms(gc, lat, v.lat_deg, v.lat_min, lat_sec, sign);
-    v.lat_letter = sign > 0 ? 'N' : 'S';
-    geodesy::todms(gc, lon, v.lon_deg, v.lon_min, lon_sec, sign);
-    v.lon_letter = sign > 0 ? 'E' : 'W';
-    const auto lat_count = listing::round_away(lat_sec * 100000.0);
-    const auto lon_count = listing::round_away(lon_sec * 100000.0);
-    const auto h_mm = listing::round_away(h * 1000.0);
-    if (!lat_count || !lon_count || !h_mm)
-        return false;
-    v.lat_count = *lat_count;
-    v.lon_count = *lon_count;
-    v.h_mm = *h_mm;
-    return true;
-}
-
 // The X, Y and Z texts of the surface points, one value each.
 const std::vector<std::string_view>& value_texts()
 {
@@ -147,7 +124,7 @@ void convert(benchmark::State& state, const std::vector<bench::triple>& (*set)()
         listing::result_values v{};
         bool ok = geodesy::frmxyz(gc, t.xyz[0], t.xyz[1], t.xyz[2], lat, lon, h) ==
                       geodesy::outcome::converged &&
-                  split_and_round(gc, lat, lon, h, v);
+                  listing::record_values(gc, lat, lon, h, v);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(v);
     }
@@ -167,7 +144,7 @@ std::vector<listing::result_values> make_results()
         double h = 0.0;
         listing::result_values v{};
         geodesy::frmxyz(gc, t.xyz[0], t.xyz[1], t.xyz[2], lat, lon, h);
-        split_and_round(gc, lat, lon, h, v);
+        listing::record_values(gc, lat, lon, h, v);
         results.push_back(v);
     }
     return results;
@@ -209,7 +186,7 @@ void triple(benchmark::State& state)
         listing::result_values v{};
         if (geodesy::frmxyz(gc, xyz[0], xyz[1], xyz[2], lat, lon, h) ==
                 geodesy::outcome::converged &&
-            split_and_round(gc, lat, lon, h, v))
+            listing::record_values(gc, lat, lon, h, v))
             listing::format_result(v, text);
         benchmark::DoNotOptimize(text);
         benchmark::ClobberMemory();

@@ -39,7 +39,19 @@ void convert_triple(const geodesy::geocon& gc, reader& in, output& out, double& 
         reports::fail(out, reports::math_overflow);
     }
 
+    // Everything is computed before anything of the record is written, so a fault
+    // leaves no part of it behind.
     result_values v{};
+    if (!record_values(gc, lat, lon, h, v))
+        reports::fail(out, reports::math_invalid);
+    out.write_result(v);
+}
+
+}  // namespace
+
+bool record_values(const geodesy::geocon& gc, double lat, double lon, double h,
+                   result_values& v)
+{
     std::int32_t sign = 0;
     double lat_sec = 0.0;
     double lon_sec = 0.0;
@@ -48,21 +60,18 @@ void convert_triple(const geodesy::geocon& gc, reader& in, output& out, double& 
     geodesy::todms(gc, lon, v.lon_deg, v.lon_min, lon_sec, sign);
     v.lon_letter = sign > 0 ? 'E' : 'W';
 
-    // Everything is computed before anything of the record is written, so a fault
-    // leaves no part of it behind. A height too large for a double in millimetres
-    // has no integer either.
+    // A seconds value that todms carried into the minutes is 0 and counts 0. A height
+    // too large for a double in millimetres has no integer either.
     const auto lat_count = round_away(lat_sec * 100000.0);
     const auto lon_count = round_away(lon_sec * 100000.0);
     const auto h_mm = round_away(h * 1000.0);
     if (!lat_count || !lon_count || !h_mm)
-        reports::fail(out, reports::math_invalid);
+        return false;
     v.lat_count = *lat_count;
     v.lon_count = *lon_count;
     v.h_mm = *h_mm;
-    out.write_result(v);
+    return true;
 }
-
-}  // namespace
 
 std::optional<std::int64_t> round_away(double v)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "geodesy.hpp"
 #include "records.hpp"
 #include "streams.hpp"
 
@@ -13,6 +14,12 @@ namespace listing {
 // truncated toward zero). Returns nothing when v is not finite or the sum has a
 // magnitude of 2^63 or more: no 64-bit integer holds it.
 std::optional<std::int64_t> round_away(double v);
+
+// The values of a result record for a converted position: lat and lon (radians) split
+// into degrees, minutes and seconds counts with hemisphere letters, h (metres) in
+// millimetres. False when a count has no 64-bit integer (an invalid operation).
+bool record_values(const geodesy::geocon& gc, double lat, double lon, double h,
+                   result_values& v);
 
 // The column (1 to 67) at which "adjusted point" starts in the header record, or 0.
 int find_marker(const header_record& record);
