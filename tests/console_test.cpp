@@ -17,25 +17,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "descriptors.hpp"
+
 namespace {
+
+using listing::testing::read_all;
 
 // How long one expected piece of output or the end of the program may take: a guard
 // against a hang, far beyond what a run needs.
 constexpr int patience_ms = 20000;
-
-std::string read_all(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 // The status as a shell shows it: the exit status, or 128 plus the signal that ended
 // the process.

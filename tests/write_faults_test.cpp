@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "descriptors.hpp"
 #include "driver.hpp"
 #include "memory_streams.hpp"
 
@@ -21,6 +22,7 @@ namespace listing {
 namespace {
 
 using testing::memory_streams;
+using testing::read_all;
 using testing::status_of;
 
 const std::string marker_line = " adjusted point\n";
@@ -195,20 +197,6 @@ struct program_run {
     int status = -1;  // the exit status, or -1 when the program did not exit
     std::string err;
 };
-
-std::string read_all(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-}
 
 // Runs the program with standard input on in_fd and standard output on out_fd, with
 // SIGPIPE at its default action as a shell would leave it, and collects standard error.
