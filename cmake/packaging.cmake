@@ -99,11 +99,12 @@ foreach(index RANGE ${release_count} 1 -1)
   endif()
 endforeach()
 
-# The machine-readable copyright file, with the licence text of LICENSE.
+# The licence text of LICENSE goes into the user's README and, indented, into the
+# machine-readable copyright file (whose name for the MIT licence is Expat).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
-string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
-string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE XYZ2GEO_LICENCE_TEXT)
+string(REGEX REPLACE "\n+$" "" XYZ2GEO_LICENCE_TEXT "${XYZ2GEO_LICENCE_TEXT}")
+string(REGEX REPLACE "\n\n" "\n.\n" licence_text "${XYZ2GEO_LICENCE_TEXT}")
 string(REGEX REPLACE "\n" "\n " licence_text "${licence_text}")
 set(debian_copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
@@ -137,8 +138,6 @@ install(FILES ${PROJECT_BINARY_DIR}/xyz2geo.1.gz DESTINATION ${CMAKE_INSTALL_MAN
 
 # The user's README speaks of the installed files only, and carries the licence; the
 # README of the source tree stays with the sources.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE XYZ2GEO_LICENCE_TEXT)
-string(REGEX REPLACE "\n+$" "" XYZ2GEO_LICENCE_TEXT "${XYZ2GEO_LICENCE_TEXT}")
 configure_file(${PROJECT_SOURCE_DIR}/docs/README.installed.md ${PROJECT_BINARY_DIR}/README.md @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT program)
