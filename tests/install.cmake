@@ -4,8 +4,12 @@
 #   cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DCONFIG=name -DGENERATOR=name
 #         -DMAKE_PROGRAM=path -DCXX=path -DCXX_FLAGS=... -DLINKER_FLAGS=...
 #         -DBINDIR=... -DLIBDIR=... -DINCLUDEDIR=... -DMANDIR=... -DDOCDIR=...
-#         -DLIBRARY=name -P install.cmake
+#         -P install.cmake
 # The directories are those of GNUInstallDirs, relative to the prefix.
+# SPDX-License-Identifier: MIT
+
+# The installed libraries, each with its header xyz2geo/NAME.hpp.
+set(libraries geodesy)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
@@ -29,7 +33,8 @@ endif()
 run(${CMAKE_COMMAND} -E env DESTDIR=${stage}
     ${CMAKE_COMMAND} --install ${BUILD} ${config_option} --prefix ${prefix})
 
-# Exactly these files, and nothing outside the prefix.
+# Exactly these files, and nothing outside the prefix: the Debian packages' copyright
+# and changelog are not among them.
 if(CONFIG)
   string(TOLOWER "${CONFIG}" config_lower)
 else()
@@ -38,9 +43,7 @@ endif()
 set(cmake_dir ${LIBDIR}/cmake/xyz2geo)
 set(expected
   ${BINDIR}/xyz2geo
-  ${LIBDIR}/${LIBRARY}
-  ${INCLUDEDIR}/xyz2geo/geodesy.hpp
-  ${MANDIR}/man1/xyz2geo.1
+  ${MANDIR}/man1/xyz2geo.1.gz
   ${DOCDIR}/README.md
   ${DOCDIR}/listing.in
   ${DOCDIR}/listing.out
@@ -48,6 +51,9 @@ set(expected
   ${cmake_dir}/xyz2geo-config-version.cmake
   ${cmake_dir}/xyz2geo-targets.cmake
   ${cmake_dir}/xyz2geo-targets-${config_lower}.cmake)
+foreach(library IN LISTS libraries)
+  list(APPEND expected ${LIBDIR}/libxyz2geo-${library}.a ${INCLUDEDIR}/xyz2geo/${library}.hpp)
+endforeach()
 list(TRANSFORM expected PREPEND "${prefix}/")
 list(SORT expected)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${stage}" "${stage}/*")
@@ -59,23 +65,32 @@ if(NOT installed STREQUAL expected)
   message(SEND_ERROR "installed files:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
 
-# Installed copies of the documents are the documents.
+# Installed copies of the documents are the documents: the sources', or those the build
+# makes from them (the manual page, compressed, and the user's README).
 foreach(pair
-    "docs/xyz2geo.1=${MANDIR}/man1/xyz2geo.1"
-    "README.md=${DOCDIR}/README.md"
-    "examples/listing.in=${DOCDIR}/listing.in"
-    "examples/listing.out=${DOCDIR}/listing.out"
-    "src/geodesy/geodesy.hpp=${INCLUDEDIR}/xyz2geo/geodesy.hpp")
+    "${BUILD}/xyz2geo.1.gz=${MANDIR}/man1/xyz2geo.1.gz"
+    "${BUILD}/README.md=${DOCDIR}/README.md"
+    "${SOURCE}/examples/listing.in=${DOCDIR}/listing.in"
+    "${SOURCE}/examples/listing.out=${DOCDIR}/listing.out"
+    "${SOURCE}/src/geodesy/geodesy.hpp=${INCLUDEDIR}/xyz2geo/geodesy.hpp")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 source_file)
   list(GET pair 1 installed_file)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
-                  "${SOURCE}/${source_file}" "${root}/${installed_file}"
+                  "${source_file}" "${root}/${installed_file}"
                   RESULT_VARIABLE differs)
   if(differs)
     message(SEND_ERROR "${installed_file} is not a copy of ${source_file}")
   endif()
 endforeach()
+
+# The installed README speaks of installed files only: no path of the source tree.
+file(STRINGS "${root}/${DOCDIR}/README.md" source_paths
+     REGEX "(examples|docs|src|tests|build)/|cmake --|CMakeLists")
+if(source_paths)
+  string(REPLACE ";" "\n  " source_paths "${source_paths}")
+  message(SEND_ERROR "the installed README names the source tree:\n  ${source_paths}")
+endif()
 
 # The installed program turns the installed example into the installed output.
 execute_process(COMMAND "${root}/${BINDIR}/xyz2geo"

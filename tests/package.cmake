@@ -1,0 +1,176 @@
+# Builds both Debian packages from a configuration of its own (the package preset), then
+# checks each: lintian finds no error and no warning, the changelog's version is the
+# package's, the compressed files are exactly what gzip -9n makes, and the package holds
+# exactly its files, with their modes.
+#   cmake -DSOURCE=dir -DWORK=dir -DVERSION=x.y.z -DMAKE_PROGRAM=path -DCXX=path
+#         -DCPACK=path -P package.cmake
+# SPDX-License-Identifier: MIT
+
+find_program(GZIP gzip REQUIRED)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${command}\nfailed with ${status}:\n${out}")
+  endif()
+endfunction()
+
+# The installed libraries, each with its header xyz2geo/NAME.hpp.
+set(libraries geodesy)
+
+# The files of each package, as "MODE path" below the root, without the folders. The
+# library folder is the multiarch one of the machine, read from the configuration.
+function(expected_files package libdir result)
+  set(doc "usr/share/doc/${package}")
+  set(debian "-rw-r--r-- ${doc}/changelog.gz" "-rw-r--r-- ${doc}/copyright")
+  if(package STREQUAL "xyz2geo")
+    set(files
+      "-rwxr-xr-x usr/bin/xyz2geo"
+      "-rw-r--r-- usr/share/man/man1/xyz2geo.1.gz"
+      "-rw-r--r-- ${doc}/README.md"
+      "-rw-r--r-- ${doc}/listing.in"
+      "-rw-r--r-- ${doc}/listing.out")
+  else()
+    set(cmake_dir "usr/${libdir}/cmake/xyz2geo")
+    set(files
+      "-rw-r--r-- ${cmake_dir}/xyz2geo-config.cmake"
+      "-rw-r--r-- ${cmake_dir}/xyz2geo-config-version.cmake"
+      "-rw-r--r-- ${cmake_dir}/xyz2geo-targets.cmake"
+      "-rw-r--r-- ${cmake_dir}/xyz2geo-targets-release.cmake")
+    foreach(library IN LISTS libraries)
+      list(APPEND files "-rw-r--r-- usr/include/xyz2geo/${library}.hpp"
+                        "-rw-r--r-- usr/${libdir}/libxyz2geo-${library}.a")
+    endforeach()
+  endif()
+  list(APPEND files ${debian})
+  list(SORT files)
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+set(build "${WORK}/build")
+run(${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" --preset package
+    "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX}")
+run(${CMAKE_COMMAND} --build "${build}")
+run(${CMAKE_COMMAND} -E chdir "${build}" "${CPACK}" -G DEB)
+file(STRINGS "${build}/CMakeCache.txt" libdir REGEX "^CMAKE_INSTALL_LIBDIR:")
+string(REGEX REPLACE "^[^=]*=" "" libdir "${libdir}")
+foreach(package xyz2geo libxyz2geo-dev)
+  file(GLOB deb_${package} "${build}/${package}_${VERSION}_*.deb")
+  list(LENGTH deb_${package} count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one ${package}_${VERSION}_*.deb in ${build}, "
+                        "found: ${deb_${package}}")
+  endif()
+endforeach()
+
+# lintian advises against running it as root, since it unpacks what it checks; as root
+# it runs as nobody when nobody can read the packages, and as root otherwise (it then
+# says so on its standard error, which changes nothing of its verdict).
+set(lintian lintian)
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(uid STREQUAL "0")
+  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
+                          test -r "${deb_xyz2geo}"
+                  RESULT_VARIABLE unreadable OUTPUT_QUIET ERROR_QUIET)
+  if(NOT unreadable)
+    set(lintian setpriv --reuid=nobody --regid=nogroup --clear-groups
+                env HOME=${WORK} lintian)
+  endif()
+endif()
+
+foreach(package xyz2geo libxyz2geo-dev)
+  set(deb "${deb_${package}}")
+
+  execute_process(COMMAND ${lintian} --fail-on error,warning --display-info "${deb}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+  message(STATUS "lintian ${package}: status ${status}\n${out}${errors}")
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "lintian finds errors or warnings in ${package}")
+  endif()
+
+  # Exactly the expected files with their modes, all owned by root.
+  execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE status)
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" listing "${listing}")
+  set(files "")
+  foreach(line IN LISTS listing)
+    if(NOT line MATCHES "^([-dl][-rwxsStT]+) ([^ ]+) +[0-9]+ [-0-9]+ [:0-9]+ \\./(.*)$")
+      message(FATAL_ERROR "${package}: unexpected line of dpkg-deb -c: ${line}")
+    endif()
+    set(mode ${CMAKE_MATCH_1})
+    set(owner ${CMAKE_MATCH_2})
+    set(path ${CMAKE_MATCH_3})
+    if(NOT owner STREQUAL "root/root")
+      message(SEND_ERROR "${package}: ${path} belongs to ${owner}")
+    endif()
+    if(NOT mode MATCHES "^d")
+      list(APPEND files "${mode} ${path}")
+    endif()
+  endforeach()
+  list(SORT files)
+  expected_files(${package} "${libdir}" expected)
+  if(NOT files STREQUAL expected)
+    string(REPLACE ";" "\n  " files "${files}")
+    string(REPLACE ";" "\n  " expected "${expected}")
+    message(SEND_ERROR "${package} holds\n  ${files}\nexpected\n  ${expected}")
+  endif()
+
+  set(root "${WORK}/${package}")
+  run(dpkg-deb -x "${deb}" "${root}")
+
+  # Every .gz is what gzip -9n makes of its content: best compression, no name, no time.
+  file(GLOB_RECURSE compressed "${root}/*.gz")
+  foreach(file IN LISTS compressed)
+    string(REGEX REPLACE "\\.gz$" "" plain "${file}")
+    run(${GZIP} -dkf "${file}")
+    execute_process(COMMAND ${GZIP} -9nc "${plain}" OUTPUT_FILE "${plain}.again")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${file}" "${plain}.again"
+                    RESULT_VARIABLE differs)
+    if(differs)
+      message(SEND_ERROR "${package}: ${file} is not what gzip -9n makes")
+    endif()
+  endforeach()
+
+  # The changelog's newest entry is the package's version, which is the project's.
+  execute_process(COMMAND dpkg-deb -f "${deb}" Version OUTPUT_VARIABLE deb_version
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND dpkg-parsechangelog -l "${root}/usr/share/doc/${package}/changelog"
+                          -S Version
+                  OUTPUT_VARIABLE changelog_version OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT deb_version STREQUAL VERSION
+     OR NOT changelog_version STREQUAL VERSION)
+    message(SEND_ERROR "${package}: package version '${deb_version}', changelog version "
+                       "'${changelog_version}', project version ${VERSION}")
+  endif()
+endforeach()
+
+# The development package installs over the 1.0.0 program package, which held the
+# header, and needs nothing at run time.
+execute_process(COMMAND dpkg-deb -f "${deb_libxyz2geo-dev}"
+                        Depends Breaks Replaces
+                OUTPUT_VARIABLE fields)
+set(want "Breaks: xyz2geo (<< 1.1.0)\nReplaces: xyz2geo (<< 1.1.0)\n")
+if(NOT fields STREQUAL want)
+  message(SEND_ERROR "libxyz2geo-dev's relations:\n${fields}expected\n${want}")
+endif()
+
+# The packaged program names its version and converts the packaged example.
+set(program "${WORK}/xyz2geo/usr/bin/xyz2geo")
+file(STRINGS "${program}" identification REGEX "^xyz2geo [0-9]")
+if(NOT identification STREQUAL "xyz2geo ${VERSION}")
+  message(SEND_ERROR "the program identifies itself as '${identification}'")
+endif()
+set(doc "${WORK}/xyz2geo/usr/share/doc/xyz2geo")
+execute_process(COMMAND "${program}" INPUT_FILE "${doc}/listing.in"
+                OUTPUT_FILE "${WORK}/listing.out" RESULT_VARIABLE status)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${doc}/listing.out"
+                "${WORK}/listing.out" RESULT_VARIABLE differs)
+if(NOT status EQUAL 0 OR differs)
+  message(SEND_ERROR "the packaged program on the example: status ${status}, "
+                     "output differs: ${differs}")
+endif()
