@@ -1,9 +1,9 @@
-// GRS 80 constants, the Cartesian-to-geodetic iteration and the degree-minute-second split.
+// GRS 80 constants, the Cartesian-to-geodetic iteration, the degree-minute-second split, rounding.
 #include "geodesy.hpp"
 
 #include <cmath>
 
-namespace geodesy {
+namespace xyz2geo::geodesy {
 
 geocon make_geocon()
 {
@@ -126,4 +126,13 @@ void toxyz(const geocon& gc, double lat, double lon, double h, double& x, double
     z = (n_radius * (1.0 - gc.e2) + h) * sin_lat;
 }
 
-}  // namespace geodesy
+std::optional<std::int64_t> round_away(double v)
+{
+    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(r) < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+}  // namespace xyz2geo::geodesy
