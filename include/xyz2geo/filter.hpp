@@ -32,7 +32,8 @@ struct filter_result {
 //
 // Resources: it allocates only the two strings of its result, which grow by doubling
 // (a few allocations per run, none per record; std::bad_alloc if memory runs out), and
-// uses about 70 KiB of the calling thread's stack, most of it the 64 KiB input buffer.
+// uses about 70 KiB of the calling thread's stack, most of it the 64 KiB input buffer:
+// a thread that runs it needs a stack of 80 KiB or more.
 [[nodiscard]] filter_result run(std::string_view listing);
 
 // The streaming form, for listings of any size in bounded memory.
