@@ -1,4 +1,4 @@
-// GRS 80 constants, the Cartesian-to-geodetic iteration, the degree-minute-second split, rounding.
+// GRS 80 constants, the Cartesian-to-geodetic iteration and the degree-minute-second split.
 #include "geodesy.hpp"
 
 #include <cmath>
@@ -124,15 +124,6 @@ void toxyz(const geocon& gc, double lat, double lon, double h, double& x, double
     x = r * std::cos(lon);
     y = r * std::sin(lon);
     z = (n_radius * (1.0 - gc.e2) + h) * sin_lat;
-}
-
-std::optional<std::int64_t> round_away(double v)
-{
-    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!(std::fabs(r) < limit))
-        return std::nullopt;
-    return static_cast<std::int64_t>(r);
 }
 
 }  // namespace xyz2geo::geodesy

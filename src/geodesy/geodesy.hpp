@@ -1,6 +1,7 @@
 // The conversion core in the filter's own terms: geocon, frmxyz, todms, toxyz, round_away.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -60,7 +61,15 @@ void toxyz(const geocon& gc, double lat, double lon, double h, double& x, double
 
 // Rounds v to the nearest integer, halves away from zero (v + 0.5 or v - 0.5,
 // truncated toward zero). Returns nothing when v is not finite or the sum has a
-// magnitude of 2^63 or more: no 64-bit integer holds it.
-std::optional<std::int64_t> round_away(double v);
+// magnitude of 2^63 or more: no 64-bit integer holds it. Inline: the driver rounds
+// three values per triple.
+inline std::optional<std::int64_t> round_away(double v)
+{
+    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(r) < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
 
 }  // namespace xyz2geo::geodesy
