@@ -1,4 +1,4 @@
-// Converts a point of a listing to latitude, longitude and height, prints its record fields, and back.
+// One point to latitude, longitude and height, its fields in the program's record, and back.
 // SPDX-License-Identifier: MIT
 #include <cstdio>
 
@@ -21,7 +21,8 @@ int main()
                 static_cast<long long>(*xyz2geo::seconds_count(lat->seconds)),
                 lat->sign > 0 ? 'N' : 'S', lon->degrees, lon->minutes,
                 static_cast<long long>(*xyz2geo::seconds_count(lon->seconds)),
-                lon->sign > 0 ? 'E' : 'W', static_cast<long long>(*xyz2geo::height_mm(p.height_m)));
+                lon->sign > 0 ? 'E' : 'W',
+                static_cast<long long>(*xyz2geo::height_mm(p.height_m)));
 
     const xyz2geo::cartesian_position c =
         xyz2geo::to_cartesian_rad(grs80, p.latitude_rad, p.longitude_rad, p.height_m);

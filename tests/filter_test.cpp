@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -179,7 +180,8 @@ TEST(run_streaming, answers_a_failed_write_as_the_program_does)
 {
     const std::string listing =
         marker + "4075539.506 931735.388 4801629.450\n4075539.506 931735.388 4801629.450\n";
-    const std::string f6422 = "\r\nrun-time error F6422: WRITE(CON)\r\n- no space left on device\r\n";
+    const std::string f6422 =
+        "\r\nrun-time error F6422: WRITE(CON)\r\n- no space left on device\r\n";
     const std::string f6421 =
         "\r\nrun-time error F6421: WRITE(CON)\r\n- file read-only or locked against writing\r\n";
     const struct {
@@ -279,7 +281,8 @@ std::string record_from_fields(const xyz2geo::geodetic_position& p)
                   static_cast<long long>(*xyz2geo::seconds_count(lat->seconds)),
                   lat->sign > 0 ? 'N' : 'S', lon->degrees, lon->minutes,
                   static_cast<long long>(*xyz2geo::seconds_count(lon->seconds)),
-                  lon->sign > 0 ? 'E' : 'W', static_cast<long long>(*xyz2geo::height_mm(p.height_m)));
+                  lon->sign > 0 ? 'E' : 'W',
+                  static_cast<long long>(*xyz2geo::height_mm(p.height_m)));
     return line;
 }
 
@@ -426,6 +429,36 @@ TEST(run, keeps_the_callers_floating_point_environment)
     }
     EXPECT_EQ(in_default[1].status, 1);
     EXPECT_EQ(in_default[5].status, 666);
+}
+
+}  // namespace
+
+namespace {
+
+// An exception of an output function ends the run and comes out of run_streaming, with
+// the caller's rounding back in place.
+TEST(run_streaming, lets_an_exception_of_a_function_through)
+{
+    const std::string listing = marker + "4075539.506 931735.388 4801629.450\n";
+    std::string_view rest = listing;
+    ASSERT_EQ(std::fesetround(FE_DOWNWARD), 0);
+    bool thrown = false;
+    try {
+        (void)xyz2geo::run_streaming(
+            [&](char* buffer, std::size_t capacity) {
+                const std::size_t n = rest.copy(buffer, capacity);
+                rest.remove_prefix(n);
+                return static_cast<std::ptrdiff_t>(n);
+            },
+            [](std::string_view) -> int { throw std::runtime_error("sink closed"); },
+            [](std::string_view) { return 0; });
+    } catch (const std::runtime_error& e) {
+        thrown = std::string(e.what()) == "sink closed";
+    }
+    const int rounding_after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(rounding_after, FE_DOWNWARD);
 }
 
 }  // namespace

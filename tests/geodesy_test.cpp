@@ -181,7 +181,8 @@ TEST(to_geodetic, height_formula_switches_just_above_45_degrees)
 {
     // Both sides of the switch at 0.7854 rad give the height of the point back.
     for (double lat_deg : {45.0, 45.01}) {
-        const xyz2geo::cartesian_position c = xyz2geo::to_cartesian_deg(grs80, lat_deg, 17.2, 1234.5);
+        const xyz2geo::cartesian_position c =
+            xyz2geo::to_cartesian_deg(grs80, lat_deg, 17.2, 1234.5);
         const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, c.x_m, c.y_m, c.z_m);
         ASSERT_EQ(r.status, outcome::converged);
         EXPECT_NEAR(r.position->latitude_deg, lat_deg, 1e-12);

@@ -30,10 +30,11 @@ struct filter_result {
 // inside it nor get lost. It keeps no state between calls and shares none: several
 // threads may run it at once on different listings. It runs on the calling thread.
 //
-// Resources: it allocates only the two strings of its result, which grow by doubling
-// (a few allocations per run, none per record; std::bad_alloc if memory runs out), and
-// uses about 70 KiB of the calling thread's stack, most of it the 64 KiB input buffer:
-// a thread that runs it needs a stack of 80 KiB or more.
+// Resources: it allocates the two strings of its result, which grow by doubling, and
+// the C++ runtime allocates the small exception object by which the filter's end comes
+// back to run (a few allocations per run, none per record; std::bad_alloc if memory
+// runs out). It uses about 70 KiB of the calling thread's stack, most of it the 64 KiB
+// input buffer: a thread that runs it needs a stack of 80 KiB or more.
 [[nodiscard]] filter_result run(std::string_view listing);
 
 // The streaming form, for listings of any size in bounded memory.
@@ -68,9 +69,10 @@ using output_function = std::function<int(std::string_view bytes)>;
 // standard error going to the two output functions, and returns the status (0, 666 or
 // 1, as in filter_result). The rules of a file or a pipe always hold, whatever the
 // functions are connected to. Memory stays bounded however long the listing: besides
-// the stack of run above, nothing is allocated. An exception thrown by one of the
-// functions ends the run and leaves through run_streaming, after the floating-point
-// environment is restored. The other guarantees are those of run above.
+// the stack of run above, only the exception object that ends the run is allocated.
+// An exception thrown by one of the functions ends the run and leaves through
+// run_streaming, after the floating-point environment is restored. The other
+// guarantees are those of run above.
 [[nodiscard]] int run_streaming(const input_function& input,
                                 const output_function& standard_output,
                                 const output_function& standard_error);

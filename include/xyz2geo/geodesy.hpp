@@ -1,4 +1,4 @@
-// Earth-centred X Y Z to geodetic latitude, longitude and height, and back, as xyz2geo computes them.
+// Earth-centred X Y Z to geodetic latitude, longitude and height and back, as xyz2geo computes.
 // SPDX-License-Identifier: MIT
 #pragma once
 
