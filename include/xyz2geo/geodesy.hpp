@@ -26,7 +26,7 @@ public:
     // The ellipsoid with semi-major axis a_m (metres, positive and finite) and
     // flattening f (in [0, 1); 0 is a sphere), with e2 = f (2 - f). Returns
     // std::nullopt when a_m is not positive and finite, when f is outside [0, 1) or NaN,
-    // and when f is so close to 1 (within about 1e-16) that e2 rounds to 1.
+    // and when f is so close to 1 (within about 2e-16) that e2 rounds to 1.
     [[nodiscard]] static std::optional<ellipsoid> from_flattening(double a_m, double f) noexcept
     {
         if (!(std::isfinite(a_m) && a_m > 0.0) || !(f >= 0.0 && f < 1.0))
