@@ -21,6 +21,8 @@
 
 namespace {
 
+namespace geodesy = xyz2geo::geodesy;
+
 constexpr std::size_t set_size = 4096;  // a power of two, for cheap wrapping
 
 std::vector<bench::triple> make_triples(bool polar)

@@ -11,6 +11,8 @@
 
 namespace bench {
 
+namespace geodesy = xyz2geo::geodesy;
+
 // splitmix64: small, fast and the same on every platform, unlike the standard
 // library's distributions.
 class random_source {

@@ -1,25 +1,89 @@
-// Conversion of Earth-centred coordinates to degrees, minutes, seconds counts and millimetres.
+// The installed conversion: ellipsoids, to_geodetic, split_angle and the record's units.
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include <gtest/gtest.h>
+#include <xyz2geo/geodesy.hpp>
 
-#include "driver.hpp"
 #include "geodesy.hpp"
 
 namespace {
 
-using geodesy::outcome;
+using xyz2geo::outcome;
 
-const geodesy::geocon gc = geodesy::make_geocon();
+const xyz2geo::ellipsoid grs80 = xyz2geo::ellipsoid::grs80();
 
 TEST(geocon, holds_the_grs80_constants)
 {
+    const xyz2geo::geodesy::geocon gc = xyz2geo::geodesy::make_geocon();
     EXPECT_EQ(gc.a, 6378137.0);
     EXPECT_EQ(gc.e2, 0.0066943800229);
     EXPECT_EQ(gc.pi, 3.141592653589793);
     EXPECT_EQ(gc.rad, 57.29577951308232);
+    EXPECT_EQ(grs80.semi_major_axis_m(), gc.a);
+    EXPECT_EQ(grs80.eccentricity_squared(), gc.e2);
+}
+
+TEST(ellipsoid, is_made_from_an_axis_and_a_flattening_that_make_one)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double a, f;
+        bool made;
+    } rows[] = {
+        {6378137.0, 1 / 298.257222101, true},
+        {1.0, 0.0, true},  // a sphere
+        // The largest flattening below 1 whose e2 is still below 1 in doubles.
+        {1.0, 1 - 0x1p-53, true},
+        {1.0, 1 - 0x1p-52, false},
+        {0.0, 0.0, false},
+        {-6378137.0, 0.0, false},
+        {inf, 0.0, false},
+        {nan, 0.0, false},
+        {6378137.0, -1e-300, false},
+        {6378137.0, 1.0, false},
+        {6378137.0, nan, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.a << ' ' << row.f);
+        const auto e = xyz2geo::ellipsoid::from_flattening(row.a, row.f);
+        ASSERT_EQ(e.has_value(), row.made);
+        if (e) {
+            EXPECT_EQ(e->semi_major_axis_m(), row.a);
+            EXPECT_EQ(e->eccentricity_squared(), row.f * (2 - row.f));
+        }
+    }
+    // GRS 80 from its flattening is not quite the program's ellipsoid.
+    const auto from_f = xyz2geo::ellipsoid::from_flattening(6378137.0, 1 / 298.257222101);
+    EXPECT_NE(from_f->eccentricity_squared(), grs80.eccentricity_squared());
+    EXPECT_NEAR(from_f->eccentricity_squared(), grs80.eccentricity_squared(), 1e-15);
+}
+
+// On a sphere the latitude is the angle above the equator and the height the distance
+// from the surface: a wrong eccentricity shows at once.
+TEST(ellipsoid, another_ellipsoid_is_used_for_the_conversion)
+{
+    const auto sphere = xyz2geo::ellipsoid::from_flattening(1000.0, 0.0);
+    const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(*sphere, 0.0, 600.0, 800.0);
+    ASSERT_EQ(r.status, outcome::converged);
+    EXPECT_NEAR(r.position->latitude_deg, std::atan2(800.0, 600.0) * 57.29577951308232, 1e-12);
+    EXPECT_EQ(r.position->longitude_deg, 90.0);
+    EXPECT_NEAR(r.position->height_m, 0.0, 1e-9);
+
+    // Bessel 1841: back and forth at a point of Europe.
+    const auto bessel = xyz2geo::ellipsoid::from_flattening(6377397.155, 1 / 299.1528128);
+    const xyz2geo::cartesian_position c = xyz2geo::to_cartesian_deg(*bessel, 50.5, 7.25, 321.0);
+    const xyz2geo::geodetic_result back = xyz2geo::to_geodetic(*bessel, c.x_m, c.y_m, c.z_m);
+    ASSERT_EQ(back.status, outcome::converged);
+    EXPECT_NEAR(back.position->latitude_deg, 50.5, 1e-12);
+    EXPECT_NEAR(back.position->longitude_deg, 7.25, 1e-12);
+    EXPECT_NEAR(back.position->height_m, 321.0, 1e-7);
+    // The same coordinates on GRS 80 lie elsewhere.
+    const auto on_grs80 = xyz2geo::to_geodetic(grs80, c.x_m, c.y_m, c.z_m).position;
+    EXPECT_GT(std::fabs(on_grs80->height_m - 321.0), 100.0);
 }
 
 // What the driver makes of one point: the values of a result record.
@@ -60,94 +124,103 @@ const point points[] = {
     {49294, 0, 6333871, 89, 33, 2553934, 'N', 0, 0, 0, 'E', -22690788},
 };
 
-TEST(frmxyz, converts_points_to_record_values)
+TEST(to_geodetic, gives_the_fields_of_the_result_record)
 {
     for (const point& row : points) {
         SCOPED_TRACE(testing::Message() << row.x << ' ' << row.y << ' ' << row.z);
-        double lat = 0, lon = 0, h = 0;
-        ASSERT_EQ(geodesy::frmxyz(gc, row.x, row.y, row.z, lat, lon, h), outcome::converged);
-        std::int32_t deg, min, sign;
-        double sec;
-        geodesy::todms(gc, lat, deg, min, sec, sign);
-        EXPECT_EQ(deg, row.lat_deg);
-        EXPECT_EQ(min, row.lat_min);
-        EXPECT_EQ(listing::round_away(sec * 100000.0), row.lat_count);
-        EXPECT_EQ(sign > 0 ? 'N' : 'S', row.lat_letter);
-        geodesy::todms(gc, lon, deg, min, sec, sign);
-        EXPECT_EQ(deg, row.lon_deg);
-        EXPECT_EQ(min, row.lon_min);
-        EXPECT_EQ(listing::round_away(sec * 100000.0), row.lon_count);
-        EXPECT_EQ(sign > 0 ? 'E' : 'W', row.lon_letter);
-        EXPECT_EQ(listing::round_away(h * 1000.0), row.h_mm);
+        const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, row.x, row.y, row.z);
+        ASSERT_EQ(r.status, outcome::converged);
+        ASSERT_TRUE(r.position);
+        const xyz2geo::geodetic_position& p = *r.position;
+        EXPECT_EQ(p.latitude_deg, p.latitude_rad * 57.29577951308232);
+        EXPECT_EQ(p.longitude_deg, p.longitude_rad * 57.29577951308232);
+
+        const auto lat = xyz2geo::split_angle(p.latitude_rad);
+        ASSERT_TRUE(lat);
+        EXPECT_EQ(lat->degrees, row.lat_deg);
+        EXPECT_EQ(lat->minutes, row.lat_min);
+        EXPECT_EQ(xyz2geo::seconds_count(lat->seconds), row.lat_count);
+        EXPECT_EQ(lat->sign > 0 ? 'N' : 'S', row.lat_letter);
+        const auto lon = xyz2geo::split_angle(p.longitude_rad);
+        ASSERT_TRUE(lon);
+        EXPECT_EQ(lon->degrees, row.lon_deg);
+        EXPECT_EQ(lon->minutes, row.lon_min);
+        EXPECT_EQ(xyz2geo::seconds_count(lon->seconds), row.lon_count);
+        EXPECT_EQ(lon->sign > 0 ? 'E' : 'W', row.lon_letter);
+        EXPECT_EQ(xyz2geo::height_mm(p.height_m), row.h_mm);
     }
 }
 
-TEST(frmxyz, reports_what_it_cannot_convert)
+TEST(to_geodetic, names_what_it_cannot_convert_and_gives_no_position)
 {
     const struct {
         double x, y, z;
         outcome expected;
     } rows[] = {
-        {0, 0, 0, outcome::invalid},
+        {0, 0, 0, outcome::invalid_operation},
         // The iteration's denominator p - e2 a / sqrt(...) is exactly zero.
-        {42697.672916119336, 0, 1e-5, outcome::divide_by_zero},
-        {42697.672916119336, 0, 0, outcome::invalid},
+        {42697.672916119336, 0, 1e-5, outcome::division_by_zero},
+        {42697.672916119336, 0, 0, outcome::invalid_operation},
         // The first estimate of the tangent is beyond the double range.
         {1e-100, 0, 1e300, outcome::overflow},
         // The square of x, or of the tangent, is beyond the double range.
         {1e155, 0, 0, outcome::overflow},
         {1e150, 0, 1e305, outcome::overflow},
         // A point 14 km from the centre whose estimates are still moving after 11.
-        {10000, 0, 10000, outcome::unsettled},
+        {10000, 0, 10000, outcome::not_settled},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.x << ' ' << row.y << ' ' << row.z);
-        double lat = 7, lon = 7, h = 7;
-        EXPECT_EQ(geodesy::frmxyz(gc, row.x, row.y, row.z, lat, lon, h), row.expected);
-        if (row.expected == outcome::unsettled) {
-            EXPECT_EQ(lat, 0.0);
-            EXPECT_EQ(lon, 0.0);
-            EXPECT_EQ(h, 0.0);
-        }
+        const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, row.x, row.y, row.z);
+        EXPECT_EQ(r.status, row.expected);
+        EXPECT_FALSE(r.position);
     }
 }
 
-TEST(frmxyz, height_formula_switches_just_above_45_degrees)
+TEST(to_geodetic, height_formula_switches_just_above_45_degrees)
 {
     // Both sides of the switch at 0.7854 rad give the height of the point back.
     for (double lat_deg : {45.0, 45.01}) {
-        double x, y, z;
-        geodesy::toxyz(gc, lat_deg / gc.rad, 0.3, 1234.5, x, y, z);
-        double lat, lon, h;
-        ASSERT_EQ(geodesy::frmxyz(gc, x, y, z, lat, lon, h), outcome::converged);
-        EXPECT_NEAR(lat * gc.rad, lat_deg, 1e-12);
-        EXPECT_NEAR(h, 1234.5, 1e-8);
+        const xyz2geo::cartesian_position c =
+            xyz2geo::to_cartesian_deg(grs80, lat_deg, 17.2, 1234.5);
+        const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, c.x_m, c.y_m, c.z_m);
+        ASSERT_EQ(r.status, outcome::converged);
+        EXPECT_NEAR(r.position->latitude_deg, lat_deg, 1e-12);
+        EXPECT_NEAR(r.position->height_m, 1234.5, 1e-8);
     }
 }
 
-TEST(todms, normalises_the_angle_it_is_given)
+TEST(split_angle, brings_the_angle_into_one_turn)
 {
+    constexpr double pi = 3.141592653589793;
     const struct {
-        double angle, normalised;
-        int deg, min, sign;
+        double angle;
+        int sign, deg, min;
+        double sec;  // to 1e-6
     } rows[] = {
-        {gc.pi, gc.pi, 180, 0, 1},
-        {-gc.pi, -gc.pi, 180, 0, -1},
-        {gc.pi + 0.5, gc.pi + 0.5 + -2.0 * gc.pi, 151, 21, -1},
-        {-gc.pi - 0.5, -gc.pi - 0.5 + 2.0 * gc.pi, 151, 21, 1},
-        {-0.0, -0.0, 0, 0, 1},
+        {pi, 1, 180, 0, 0.0},
+        {-pi, -1, 180, 0, 0.0},
+        {pi + 0.5, -1, 151, 21, 7.5969},
+        {-pi - 0.5, 1, 151, 21, 7.5969},
+        {-0.0, 1, 0, 0, 0.0},
+        // Far beyond one turn: the whole turns go without a turn-by-turn walk.
+        {2000 * pi + 0.1, 1, 5, 43, 46.4806},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.angle);
-        double angle = row.angle;
-        std::int32_t deg, min, sign;
-        double sec;
-        geodesy::todms(gc, angle, deg, min, sec, sign);
-        EXPECT_EQ(angle, row.normalised);
-        EXPECT_EQ(deg, row.deg);
-        EXPECT_EQ(min, row.min);
-        EXPECT_EQ(sign, row.sign);
+        const std::optional<xyz2geo::dms> d = xyz2geo::split_angle(row.angle);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->sign, row.sign);
+        EXPECT_EQ(d->degrees, row.deg);
+        EXPECT_EQ(d->minutes, row.min);
+        EXPECT_NEAR(d->seconds, row.sec, 1e-4);
     }
+    // Any finite angle ends in range; only a value that is no angle has no split.
+    const auto huge = xyz2geo::split_angle(-1e300);
+    ASSERT_TRUE(huge);
+    EXPECT_LE(huge->degrees, 180);
+    EXPECT_FALSE(xyz2geo::split_angle(std::numeric_limits<double>::infinity()));
+    EXPECT_FALSE(xyz2geo::split_angle(std::numeric_limits<double>::quiet_NaN()));
 }
 
 TEST(round_away, rounds_halves_away_from_zero_and_refuses_what_no_integer_holds)
@@ -171,8 +244,13 @@ TEST(round_away, rounds_halves_away_from_zero_and_refuses_what_no_integer_holds)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.v);
-        EXPECT_EQ(listing::round_away(row.v), row.expected);
+        EXPECT_EQ(xyz2geo::geodesy::round_away(row.v), row.expected);
     }
+    // The record's units: seconds in 0.00001 arc-second, the height in millimetres.
+    EXPECT_EQ(xyz2geo::seconds_count(42.0383451), 4203835);
+    EXPECT_EQ(xyz2geo::height_mm(-20.0001), -20000);
+    EXPECT_EQ(xyz2geo::height_mm(9999999993621864.0), std::nullopt);
+    EXPECT_EQ(xyz2geo::height_mm(4999999993621863.0), 4999999993621863424);
 }
 
 }  // namespace

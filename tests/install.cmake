@@ -1,6 +1,7 @@
 # Installs the build into a staging folder (DESTDIR and a prefix), checks the installed
 # files, then configures, builds and runs the consumer project against them through
-# find_package(xyz2geo) and checks what it prints.
+# find_package(xyz2geo) and checks what it prints and that it is built as C++17, and
+# that the old include path <geodesy.hpp> is gone.
 #   cmake -DBUILD=dir -DSOURCE=dir -DWORK=dir -DCONFIG=name -DGENERATOR=name
 #         -DMAKE_PROGRAM=path -DCXX=path -DCXX_FLAGS=... -DLINKER_FLAGS=...
 #         -DBINDIR=... -DLIBDIR=... -DINCLUDEDIR=... -DMANDIR=... -DDOCDIR=...
@@ -9,7 +10,7 @@
 # SPDX-License-Identifier: MIT
 
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
-set(libraries geodesy)
+set(libraries geodesy filter)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out
@@ -72,7 +73,8 @@ foreach(pair
     "${BUILD}/README.md=${DOCDIR}/README.md"
     "${SOURCE}/examples/listing.in=${DOCDIR}/listing.in"
     "${SOURCE}/examples/listing.out=${DOCDIR}/listing.out"
-    "${SOURCE}/src/geodesy/geodesy.hpp=${INCLUDEDIR}/xyz2geo/geodesy.hpp")
+    "${SOURCE}/include/xyz2geo/geodesy.hpp=${INCLUDEDIR}/xyz2geo/geodesy.hpp"
+    "${SOURCE}/include/xyz2geo/filter.hpp=${INCLUDEDIR}/xyz2geo/filter.hpp")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 source_file)
   list(GET pair 1 installed_file)
@@ -110,6 +112,7 @@ run(${CMAKE_COMMAND} -S "${SOURCE}/tests/consumer" -B "${consumer}" -G "${GENERA
     "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_CXX_COMPILER=${CXX}"
     "-DCMAKE_BUILD_TYPE=${CONFIG}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}" "-DCMAKE_PREFIX_PATH=${root}"
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
     -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF)
 file(STRINGS "${consumer}/CMakeCache.txt" found REGEX "^xyz2geo_DIR:")
 if(NOT found STREQUAL "xyz2geo_DIR:PATH=${root}/${cmake_dir}")
@@ -117,14 +120,39 @@ if(NOT found STREQUAL "xyz2geo_DIR:PATH=${root}/${cmake_dir}")
 endif()
 run(${CMAKE_COMMAND} --build "${consumer}" ${config_option})
 
+# Built as C++17, the standard it asks for; the package asks for no more.
+file(READ "${consumer}/compile_commands.json" commands)
+if(NOT commands MATCHES "-std=c\\+\\+17" OR commands MATCHES "-std=(c|gnu)\\+\\+2")
+  message(SEND_ERROR "the consumer is not built as C++17:\n${commands}")
+endif()
+
+# The filter's internal header name does not reach a consumer: <geodesy.hpp> is not found.
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${consumer}" ${config_option}
+                        --target old_include_path
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(status EQUAL 0 OR NOT out MATCHES "geodesy\\.hpp")
+  message(SEND_ERROR "#include <geodesy.hpp> against the installed package: status "
+                     "${status}\n${out}")
+endif()
+
 set(program "${consumer}/consumer")
 if(NOT EXISTS "${program}")
   set(program "${consumer}/${CONFIG}/consumer")
 endif()
-execute_process(COMMAND "${program}" RESULT_VARIABLE status OUTPUT_VARIABLE printed
-                ERROR_VARIABLE errors)
-set(want "49 08 42.03835 N\n012 52 38.83148 E\n668.964 m\n4075539.506 931735.388 4801629.450\n")
+# The consumer converts a point both ways and runs the installed example listing
+# through the filter function; its output is the installed program's, byte for byte.
+execute_process(COMMAND "${program}" "${root}/${DOCDIR}/listing.in" "${WORK}/consumer.out"
+                RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE errors)
+set(want "49 08 42.03835 N\n012 52 38.83148 E\n668.964 m\n"
+         "49084203835N012523883148E 668964\n4075539.506 931735.388 4801629.450\n"
+         "run: status 0, 0 bytes of report\n")
+string(CONCAT want ${want})
 if(NOT status EQUAL 0 OR NOT printed STREQUAL want OR NOT errors STREQUAL "")
   message(SEND_ERROR "the consumer ended with ${status} and printed\n${printed}"
                      "expected\n${want}standard error:\n${errors}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK}/listing.out" "${WORK}/consumer.out" RESULT_VARIABLE differs)
+if(differs)
+  message(SEND_ERROR "the filter function's output differs from the installed program's")
 endif()

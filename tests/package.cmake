@@ -18,7 +18,7 @@ function(run)
 endfunction()
 
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
-set(libraries geodesy)
+set(libraries geodesy filter)
 
 # The files of each package, as "MODE path" below the root, without the folders. The
 # library folder is the multiarch one of the machine, read from the configuration.

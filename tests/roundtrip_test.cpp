@@ -1,29 +1,27 @@
-// Round trips of the geodesy library: latitude, longitude, height to X Y Z and back.
+// Round trips of the installed conversion: latitude, longitude, height to X Y Z and back.
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "geodesy.hpp"
+#include <xyz2geo/geodesy.hpp>
 
 namespace {
 
-using geodesy::outcome;
+using xyz2geo::outcome;
 
 constexpr double degree_tolerance = 1e-9;
 constexpr double metre_tolerance = 1e-6;
 
-double radians(const geodesy::geocon& gc, double degrees) { return degrees / gc.rad; }
+const xyz2geo::ellipsoid grs80 = xyz2geo::ellipsoid::grs80();
 
-// The forward conversion on its own, against GeographicLib's CartConvert for GRS 80
-// (-e 6378137 1/298.257222101, whose e2 differs from 0.0066943800229 by 8e-17, far
-// below a micrometre here). A round trip alone cannot see an error that toxyz and
-// frmxyz share.
-TEST(toxyz, matches_an_independent_conversion)
+// The inverse conversion on its own, against GeographicLib's CartConvert for GRS 80
+// (-e 6378137 1/298.257222101, whose e2 differs from 0.0066943800229 by 8e-16, far
+// below a micrometre here). A round trip alone cannot see an error that to_cartesian and
+// to_geodetic share.
+TEST(to_cartesian, matches_an_independent_conversion)
 {
-    const geodesy::geocon gc = geodesy::make_geocon();
     struct row {
         double lat, lon, h;  // degrees, degrees, metres
         double x, y, z;      // metres
@@ -42,13 +40,10 @@ TEST(toxyz, matches_an_independent_conversion)
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.lat << ' ' << r.lon << ' ' << r.h);
-        double x = 0;
-        double y = 0;
-        double z = 0;
-        geodesy::toxyz(gc, radians(gc, r.lat), radians(gc, r.lon), r.h, x, y, z);
-        EXPECT_NEAR(x, r.x, metre_tolerance);
-        EXPECT_NEAR(y, r.y, metre_tolerance);
-        EXPECT_NEAR(z, r.z, metre_tolerance);
+        const xyz2geo::cartesian_position c = xyz2geo::to_cartesian_deg(grs80, r.lat, r.lon, r.h);
+        EXPECT_NEAR(c.x_m, r.x, metre_tolerance);
+        EXPECT_NEAR(c.y_m, r.y, metre_tolerance);
+        EXPECT_NEAR(c.z_m, r.z, metre_tolerance);
     }
 }
 
@@ -74,33 +69,29 @@ const double heights[] = {-10000,  -1000,    -0.001,   0,        0.001,     100,
                           8848,    10000,    100000,   1000000,  20200000,  35786000,
                           40000000};
 
-// frmxyz(toxyz(lat, lon, h)) gives lat, lon and h back to 1e-9 degree and 1e-6 m at
-// every point of the grid, the poles included: there toxyz leaves x and y at about
+// to_geodetic(to_cartesian(lat, lon, h)) gives lat, lon and h back to 1e-9 degree and 1e-6 m at
+// every point of the grid, the poles included: there to_cartesian leaves x and y at about
 // 1e-9 m (cos(pi/2) is not 0 in doubles), and the tangent of the latitude lies near
 // 1e16, where the iteration may end alternating between neighbouring doubles; the
 // estimate it accepts is still right to far below the tolerances.
 TEST(roundtrip, every_point_of_the_grid_comes_back)
 {
-    const geodesy::geocon gc = geodesy::make_geocon();
     int points = 0;
     std::vector<std::string> misses;
     for (double lat : latitudes()) {
         for (double lon : longitudes) {
             for (double h : heights) {
                 ++points;
-                double x = 0;
-                double y = 0;
-                double z = 0;
-                geodesy::toxyz(gc, radians(gc, lat), radians(gc, lon), h, x, y, z);
-                double lat_back = 0;
-                double lon_back = 0;
-                double h_back = 0;
-                const outcome result = geodesy::frmxyz(gc, x, y, z, lat_back, lon_back, h_back);
-                const double lat_error = std::fabs(lat_back * gc.rad - lat);
+                const xyz2geo::cartesian_position c = xyz2geo::to_cartesian_deg(grs80, lat, lon, h);
+                const xyz2geo::geodetic_result back =
+                    xyz2geo::to_geodetic(grs80, c.x_m, c.y_m, c.z_m);
+                const outcome result = back.status;
+                const xyz2geo::geodetic_position p =
+                    back.position.value_or(xyz2geo::geodetic_position{});
+                const double lat_error = std::fabs(p.latitude_deg - lat);
                 // 180 and -180 degrees are one meridian.
-                const double lon_error =
-                    std::fabs(std::remainder(lon_back * gc.rad - lon, 360.0));
-                const double h_error = std::fabs(h_back - h);
+                const double lon_error = std::fabs(std::remainder(p.longitude_deg - lon, 360.0));
+                const double h_error = std::fabs(p.height_m - h);
                 if (result != outcome::converged || !(lat_error <= degree_tolerance) ||
                     !(lon_error <= degree_tolerance) || !(h_error <= metre_tolerance)) {
                     misses.push_back((testing::Message()
@@ -121,21 +112,16 @@ TEST(roundtrip, every_point_of_the_grid_comes_back)
 // the height comes from z alone.
 TEST(roundtrip, points_on_the_polar_axis_come_back)
 {
-    const geodesy::geocon gc = geodesy::make_geocon();
     for (double pole : {90.0, -90.0}) {
         for (double h : heights) {
             SCOPED_TRACE(testing::Message() << pole << ' ' << h);
-            double x = 0;
-            double y = 0;
-            double z = 0;
-            geodesy::toxyz(gc, radians(gc, pole), 0, h, x, y, z);
-            double lat = 0;
-            double lon = 1;
-            double h_back = 0;
-            ASSERT_EQ(geodesy::frmxyz(gc, 0, 0, z, lat, lon, h_back), outcome::converged);
-            EXPECT_EQ(lat, std::copysign(gc.pi / 2, pole));
-            EXPECT_EQ(lon, 0.0);
-            EXPECT_NEAR(h_back, h, metre_tolerance);
+            const double z = xyz2geo::to_cartesian_deg(grs80, pole, 0, h).z_m;
+            const xyz2geo::geodetic_result back = xyz2geo::to_geodetic(grs80, 0, 0, z);
+            ASSERT_EQ(back.status, outcome::converged);
+            EXPECT_EQ(back.position->latitude_rad, std::copysign(3.141592653589793 / 2, pole));
+            EXPECT_EQ(back.position->latitude_deg, pole);
+            EXPECT_EQ(back.position->longitude_rad, 0.0);
+            EXPECT_NEAR(back.position->height_m, h, metre_tolerance);
         }
     }
 }

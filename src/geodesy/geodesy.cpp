@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-namespace geodesy {
+namespace xyz2geo::geodesy {
 
 geocon make_geocon()
 {
@@ -126,4 +126,4 @@ void toxyz(const geocon& gc, double lat, double lon, double h, double& x, double
     z = (n_radius * (1.0 - gc.e2) + h) * sin_lat;
 }
 
-}  // namespace geodesy
+}  // namespace xyz2geo::geodesy

@@ -1,9 +1,13 @@
-// Geodetic latitude, longitude and height on GRS 80 from Earth-centred X Y Z, and back.
+// The conversion core in the filter's own terms: geocon, frmxyz, todms, toxyz, round_away.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
-namespace geodesy {
+// The installed header <xyz2geo/geodesy.hpp> speaks plain words over these routines;
+// the filter's driver calls them directly. This header is not installed.
+namespace xyz2geo::geodesy {
 
 // The constants block: the ellipsoid and the circle constant, filled once by
 // make_geocon and only read afterwards.
@@ -55,4 +59,17 @@ void todms(const geocon& gc, double& angle, std::int32_t& deg, std::int32_t& min
 // (metres), in closed form: the inverse of frmxyz.
 void toxyz(const geocon& gc, double lat, double lon, double h, double& x, double& y, double& z);
 
-}  // namespace geodesy
+// Rounds v to the nearest integer, halves away from zero (v + 0.5 or v - 0.5,
+// truncated toward zero). Returns nothing when v is not finite or the sum has a
+// magnitude of 2^63 or more: no 64-bit integer holds it. Inline: the driver rounds
+// three values per triple.
+inline std::optional<std::int64_t> round_away(double v)
+{
+    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
+    constexpr double limit = 9223372036854775808.0;  // 2^63
+    if (!(std::fabs(r) < limit))
+        return std::nullopt;
+    return static_cast<std::int64_t>(r);
+}
+
+}  // namespace xyz2geo::geodesy

@@ -62,24 +62,15 @@ bool record_values(const geodesy::geocon& gc, double lat, double lon, double h,
 
     // A seconds value that todms carried into the minutes is 0 and counts 0. A height
     // too large for a double in millimetres has no integer either.
-    const auto lat_count = round_away(lat_sec * 100000.0);
-    const auto lon_count = round_away(lon_sec * 100000.0);
-    const auto h_mm = round_away(h * 1000.0);
+    const auto lat_count = geodesy::round_away(lat_sec * 100000.0);
+    const auto lon_count = geodesy::round_away(lon_sec * 100000.0);
+    const auto h_mm = geodesy::round_away(h * 1000.0);
     if (!lat_count || !lon_count || !h_mm)
         return false;
     v.lat_count = *lat_count;
     v.lon_count = *lon_count;
     v.h_mm = *h_mm;
     return true;
-}
-
-std::optional<std::int64_t> round_away(double v)
-{
-    const double r = v >= 0.0 ? v + 0.5 : v - 0.5;
-    constexpr double limit = 9223372036854775808.0;  // 2^63
-    if (!(std::fabs(r) < limit))
-        return std::nullopt;
-    return static_cast<std::int64_t>(r);
 }
 
 int find_marker(const header_record& record)

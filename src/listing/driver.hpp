@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "geodesy.hpp"
 #include "records.hpp"
@@ -10,10 +9,8 @@
 
 namespace listing {
 
-// Rounds v to the nearest integer, halves away from zero (v + 0.5 or v - 0.5,
-// truncated toward zero). Returns nothing when v is not finite or the sum has a
-// magnitude of 2^63 or more: no 64-bit integer holds it.
-std::optional<std::int64_t> round_away(double v);
+// The conversion core, by the short name the listing code uses for it.
+namespace geodesy = xyz2geo::geodesy;
 
 // The values of a result record for a converted position: lat and lon (radians) split
 // into degrees, minutes and seconds counts with hemisphere letters, h (metres) in

@@ -1,32 +1,50 @@
-// Converts one point with the installed geodesy library, prints it, and converts it back.
+// Converts one point both ways with the installed conversion and runs a listing through the filter.
+//   consumer LISTING OUTPUT: prints the point, writes the filter's output for LISTING to OUTPUT.
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
+#include <xyz2geo/filter.hpp>
 #include <xyz2geo/geodesy.hpp>
 
-int main()
+int main(int argc, char** argv)
 {
-    const geodesy::geocon gc = geodesy::make_geocon();
-    double lat = 0.0;
-    double lon = 0.0;
-    double h = 0.0;
-    if (geodesy::frmxyz(gc, 4075539.506, 931735.388, 4801629.450, lat, lon, h) !=
-        geodesy::outcome::converged)
+    if (argc != 3)
+        return 2;
+    const xyz2geo::ellipsoid grs80 = xyz2geo::ellipsoid::grs80();
+    const xyz2geo::geodetic_result r =
+        xyz2geo::to_geodetic(grs80, 4075539.506, 931735.388, 4801629.450);
+    if (r.status != xyz2geo::outcome::converged || !r.position)
         return 1;
+    const xyz2geo::geodetic_position& p = *r.position;
 
-    std::int32_t deg = 0;
-    std::int32_t min = 0;
-    std::int32_t sign = 0;
-    double sec = 0.0;
-    geodesy::todms(gc, lat, deg, min, sec, sign);
-    std::printf("%02d %02d %08.5f %c\n", deg, min, sec, sign > 0 ? 'N' : 'S');
-    geodesy::todms(gc, lon, deg, min, sec, sign);
-    std::printf("%03d %02d %08.5f %c\n", deg, min, sec, sign > 0 ? 'E' : 'W');
-    std::printf("%.3f m\n", h);
+    const std::optional<xyz2geo::dms> lat = xyz2geo::split_angle(p.latitude_rad);
+    const std::optional<xyz2geo::dms> lon = xyz2geo::split_angle(p.longitude_rad);
+    const std::optional<std::int64_t> lat_count = xyz2geo::seconds_count(lat->seconds);
+    const std::optional<std::int64_t> lon_count = xyz2geo::seconds_count(lon->seconds);
+    const std::optional<std::int64_t> h_mm = xyz2geo::height_mm(p.height_m);
+    std::printf("%02d %02d %08.5f %c\n", lat->degrees, lat->minutes, lat->seconds,
+                lat->sign > 0 ? 'N' : 'S');
+    std::printf("%03d %02d %08.5f %c\n", lon->degrees, lon->minutes, lon->seconds,
+                lon->sign > 0 ? 'E' : 'W');
+    std::printf("%.3f m\n", p.height_m);
+    // The same fields as the filter's result record writes them.
+    std::printf("%02d%02d%07lld%c%03d%02d%07lld%c%7.3lld\n", lat->degrees, lat->minutes,
+                static_cast<long long>(*lat_count), lat->sign > 0 ? 'N' : 'S', lon->degrees,
+                lon->minutes, static_cast<long long>(*lon_count), lon->sign > 0 ? 'E' : 'W',
+                static_cast<long long>(*h_mm));
 
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    geodesy::toxyz(gc, lat, lon, h, x, y, z);
-    std::printf("%.3f %.3f %.3f\n", x, y, z);
+    const xyz2geo::cartesian_position c =
+        xyz2geo::to_cartesian_rad(grs80, p.latitude_rad, p.longitude_rad, p.height_m);
+    std::printf("%.3f %.3f %.3f\n", c.x_m, c.y_m, c.z_m);
+
+    std::ifstream in(argv[1], std::ios::binary);
+    const std::string listing{std::istreambuf_iterator<char>(in), {}};
+    const xyz2geo::filter_result result = xyz2geo::run(listing);
+    std::ofstream(argv[2], std::ios::binary) << result.standard_output;
+    std::printf("run: status %d, %zu bytes of report\n", result.status,
+                result.standard_error.size());
 }

@@ -1,0 +1,99 @@
+// The installed conversion functions, over the same routines that the filter's driver calls.
+// SPDX-License-Identifier: MIT
+#include <xyz2geo/geodesy.hpp>
+
+#include <cmath>
+
+#include "geodesy.hpp"
+
+namespace xyz2geo {
+
+namespace {
+
+// The circle constant and degrees per radian as make_geocon computes them at run time:
+// 4 atan(1) is the double nearest pi, and 180 / pi rounds the same here as there.
+constexpr double pi = 3.141592653589793;
+constexpr double degrees_per_radian = 180.0 / pi;
+
+geodesy::geocon constants(const ellipsoid& e)
+{
+    return {e.semi_major_axis_m(), e.eccentricity_squared(), pi, degrees_per_radian};
+}
+
+outcome outcome_of(geodesy::outcome o)
+{
+    switch (o) {
+    case geodesy::outcome::converged:
+        break;
+    case geodesy::outcome::unsettled:
+        return outcome::not_settled;
+    case geodesy::outcome::invalid:
+        return outcome::invalid_operation;
+    case geodesy::outcome::divide_by_zero:
+        return outcome::division_by_zero;
+    case geodesy::outcome::overflow:
+        return outcome::overflow;
+    }
+    return outcome::converged;
+}
+
+}  // namespace
+
+geodetic_result to_geodetic(const ellipsoid& e, double x_m, double y_m, double z_m) noexcept
+{
+    const geodesy::geocon gc = constants(e);
+    double lat = 0.0;
+    double lon = 0.0;
+    double h = 0.0;
+    const outcome status = outcome_of(geodesy::frmxyz(gc, x_m, y_m, z_m, lat, lon, h));
+    if (status != outcome::converged)
+        return {status, std::nullopt};
+    return {status, geodetic_position{lat, lon, lat * gc.rad, lon * gc.rad, h}};
+}
+
+cartesian_position to_cartesian_rad(const ellipsoid& e, double latitude_rad, double longitude_rad,
+                                    double height_m) noexcept
+{
+    cartesian_position c{};
+    geodesy::toxyz(constants(e), latitude_rad, longitude_rad, height_m, c.x_m, c.y_m, c.z_m);
+    return c;
+}
+
+cartesian_position to_cartesian_deg(const ellipsoid& e, double latitude_deg, double longitude_deg,
+                                    double height_m) noexcept
+{
+    return to_cartesian_rad(e, latitude_deg / degrees_per_radian,
+                            longitude_deg / degrees_per_radian, height_m);
+}
+
+std::optional<dms> split_angle(double angle_rad) noexcept
+{
+    if (!std::isfinite(angle_rad))
+        return std::nullopt;
+    // todms writes its normalised angle back; the caller's value stays as it was.
+    // todms brings an angle into [-pi, pi] one turn at a time, which would take
+    // forever for a large one: beyond three half turns the whole turns go first, by
+    // an exact remainder, and todms adds the last one. The program's own angles lie
+    // within [-pi, pi] and take the same path as there.
+    double angle = angle_rad;
+    if (std::fabs(angle) > 3.0 * pi)
+        angle = std::fmod(angle, 2.0 * pi);
+    std::int32_t deg = 0;
+    std::int32_t min = 0;
+    std::int32_t sign = 0;
+    double sec = 0.0;
+    geodesy::todms(constants(ellipsoid::grs80()), angle, deg, min, sec, sign);
+    return dms{sign, deg, min, sec};
+}
+
+std::optional<std::int64_t> seconds_count(double seconds) noexcept
+{
+    return geodesy::round_away(seconds * 100000.0);
+}
+
+std::optional<std::int64_t> height_mm(double height_m) noexcept
+{
+    return geodesy::round_away(height_m * 1000.0);
+}
+
+}  // namespace xyz2geo
