@@ -158,7 +158,7 @@ struct dms {
 [[nodiscard]] std::optional<std::int64_t> seconds_count(double seconds) noexcept;
 
 // A height (metres) in whole millimetres as the program writes it: height_m * 1000,
-// rounded to the nearest integer with halves away from zero (-20000.108 m gives
+// rounded to the nearest integer with halves away from zero (-20.000108 m gives
 // -20000). Returns std::nullopt when no 64-bit integer holds the result, where the
 // program ends with report M6101. The program's height field holds -999999 to 9999999;
 // it writes seven asterisks for any other value.
