@@ -24,7 +24,9 @@
 #
 # QUICK=1 sets smaller defaults (100,000 markers, 5 rounds, 50 start-up runs, one peer
 # run, 3 in-process repetitions) for trying the script out; its figures are not the
-# ones to report. With the defaults a run takes about ten minutes on 15 cores.
+# ones to report. With the defaults a run takes about ten to fifteen minutes on 15
+# cores, more when the machine is busy. REPETITIONS (in-process, default RUNS) and
+# PIN_CPU can be set too.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,10 +50,10 @@ for setting in "MARKERS=$markers" "RUNS=$runs" "STARTUP_RUNS=$startup_runs" \
                "PEER_RUNS=$peer_runs" "REPETITIONS=$repetitions" "PIN_CPU=$pin_cpu"; do
   [[ ${setting#*=} =~ ^[0-9]+$ ]] || { echo "run.sh: $setting is not a number" >&2; exit 2; }
 done
-[ "$markers" -ge 1 ] && [ "$runs" -ge 1 ] && [ "$startup_runs" -ge 1 ] || {
+if [ "$markers" -lt 1 ] || [ "$runs" -lt 1 ] || [ "$startup_runs" -lt 1 ]; then
   echo "run.sh: MARKERS, RUNS and STARTUP_RUNS must be at least 1" >&2
   exit 2
-}
+fi
 
 program=$build/xyz2geo
 serial=$build/bench/xyz2geo-serial
@@ -87,14 +89,19 @@ run_timed() {
   awk -v t="$times" 'BEGIN { split(t, f, " "); printf "%.0f %.0f\n", f[1] * 1e6, (f[2] + f[3]) * 1e6 }'
 }
 
-# The median of the numbers given.
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The median of the numbers given (of an even count, the mean of the middle two).
+median() {
+  printf '%s\n' "$@" | sort -n |
+    awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 # ratio_stats "A..." "B...": the ratio of the medians of A and B, then the lowest and
 # the highest ratio A[i] / B[i] of one round, as "1.052 (1.031-1.070)".
 ratio_stats() {
   local a b
+  # shellcheck disable=SC2086  # each list splits into its numbers
   a=$(median $1)
+  # shellcheck disable=SC2086
   b=$(median $2)
   awk -v a="$1" -v b="$2" -v ma="$a" -v mb="$b" 'BEGIN {
     n = split(a, x, " "); split(b, y, " ")
@@ -109,6 +116,7 @@ ratio_stats() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
+us() { printf '%.0f' "$(median "$@")"; }
 
 echo "xyz2geo benchmarks: $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 [ "${QUICK:-0}" = 1 ] && echo "QUICK mode: small sizes, for trying the script; not figures to report"
@@ -188,9 +196,10 @@ if command -v strace >/dev/null; then
       exit 1
     fi
   done
-  echo "strace: xyz2geo and xyz2geo-serial make the same $(grep -c '^read' "$work/calls.program")" \
-    "reads and $(grep -c '^write' "$work/calls.program") writes, in the same order, on" \
-    "2000 markers to a file and to /dev/null; the floor makes the same writes"
+  echo "strace, 2000 markers, to a file and to /dev/null: both builds make the same" \
+    "$(grep -c '^read' "$work/calls.program") reads"
+  echo "  and $(grep -c '^write' "$work/calls.program") writes, in the same order and sizes;" \
+    "the floor makes the same writes"
 fi
 echo
 
@@ -283,10 +292,10 @@ for ((i = 0; i < runs; i++)); do
 done
 echo "start-up, one marker, $startup_runs runs each per round, $runs rounds; median per run:"
 printf '  %-14s %6s us   ratio to floor %s   (target at most 1.2)\n' xyz2geo \
-  "$(median "${start_program[@]}")" "$(ratio_stats "${start_program[*]}" "${start_floor[*]}")"
+  "$(us "${start_program[@]}")" "$(ratio_stats "${start_program[*]}" "${start_floor[*]}")"
 printf '  %-14s %6s us   ratio to floor %s\n' xyz2geo-serial \
-  "$(median "${start_serial[@]}")" "$(ratio_stats "${start_serial[*]}" "${start_floor[*]}")"
-printf '  %-14s %6s us\n' floor "$(median "${start_floor[@]}")"
+  "$(us "${start_serial[@]}")" "$(ratio_stats "${start_serial[*]}" "${start_floor[*]}")"
+printf '  %-14s %6s us\n' floor "$(us "${start_floor[@]}")"
 echo
 
 # Peak resident memory, when GNU time is there to tell it.
