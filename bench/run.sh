@@ -129,13 +129,18 @@ echo
 echo "listings: $markers markers each, $(stat -c %s "$work/surface") bytes (surface)," \
   "$(stat -c %s "$work/polar") bytes (polar)"
 
-# Each program once on each listing before timing: the same bytes from both builds of
-# the program, the same count from the floor, and in the polar output no latitude
-# below 88 degrees.
+# Each program once on each listing before timing: nothing on standard error and status
+# 0, the same bytes from both builds of the program, the same count from the floor, and
+# in the polar output no latitude below 88 degrees.
 for listing in surface polar; do
-  "$program" <"$work/$listing" >"$work/out.program"
-  "$serial" <"$work/$listing" >"$work/out.serial"
+  "$program" <"$work/$listing" >"$work/out.program" 2>"$work/stderr.program"
+  "$serial" <"$work/$listing" >"$work/out.serial" 2>"$work/stderr.serial"
   "$floor" "$markers" <"$work/$listing" >"$work/out.floor"
+  if [ -s "$work/stderr.program" ] || [ -s "$work/stderr.serial" ]; then
+    echo "run.sh: a report on standard error for the $listing listing:" >&2
+    cat "$work/stderr.program" "$work/stderr.serial" >&2
+    exit 1
+  fi
   if ! cmp -s "$work/out.program" "$work/out.serial"; then
     echo "run.sh: xyz2geo and xyz2geo-serial write different bytes for the $listing listing" >&2
     exit 1
