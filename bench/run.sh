@@ -118,7 +118,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 ms() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 us() { printf '%.0f' "$(median "$@")"; }
 
-echo "xyz2geo benchmarks: $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+cpu_model=$(awk -F': *' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+echo "xyz2geo benchmarks: $(nproc) cores${cpu_model:+ ($cpu_model)}, $(date -u '+%Y-%m-%d %H:%M UTC')"
 [ "${QUICK:-0}" = 1 ] && echo "QUICK mode: small sizes, for trying the script; not figures to report"
 echo
 
