@@ -27,7 +27,7 @@ constexpr std::size_t set_size = 4096;  // a power of two, for cheap wrapping
 
 std::vector<bench::triple> make_triples(bool polar)
 {
-    bench::point_source points(7, polar);
+    bench::point_source points(7, polar ? 1.0 : 0.0);
     std::vector<bench::triple> triples;
     while (triples.size() < set_size)
         triples.push_back(points.next().point);

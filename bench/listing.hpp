@@ -69,27 +69,34 @@ struct point_pair {
 };
 
 // Points spread evenly over the ellipsoid's surface (the sine of the latitude is
-// uniform), heights from -500 m to 9 km; with polar set, only latitudes within one
-// degree of a pole. Pairs that do not settle are drawn again.
+// uniform), heights from -500 m to 9 km; with a polar band of b degrees, only
+// latitudes within b degrees of a pole, both poles alike, the point and its station
+// both. Pairs that do not settle are drawn again.
 class point_source {
 public:
-    explicit point_source(std::uint64_t seed, bool polar = false)
-        : gc_(geodesy::make_geocon()), random_(seed), polar_(polar)
+    explicit point_source(std::uint64_t seed, double polar_band_deg = 0.0)
+        : gc_(geodesy::make_geocon()), random_(seed), polar_band_deg_(polar_band_deg)
     {
     }
 
     point_pair next()
     {
+        const bool polar = polar_band_deg_ > 0.0;
+        const double lat_min = (90.0 - polar_band_deg_) * gc_.pi / 180.0;
         for (;;) {
-            const double sine_low = polar_ ? std::sin(89.0 * gc_.pi / 180.0) : -1.0;
+            const double sine_low = polar ? std::sin(lat_min) : -1.0;
             double lat = std::asin(random_.between(sine_low, 1.0));
-            if (polar_ && random_.uniform() < 0.5)
+            if (polar && random_.uniform() < 0.5)
                 lat = -lat;
             const double lon = random_.between(-gc_.pi, gc_.pi);
             const double h = random_.between(-500.0, 9000.0);
             const double d_lat = random_.between(-1e-6, 1e-6);
             const double d_lon = random_.between(-1e-6, 1e-6);
             const double d_h = random_.between(-5.0, 5.0);
+            // A station just outside the band is drawn again; one a little beyond a
+            // pole lies on the far meridian, inside the band.
+            if (polar && std::fabs(lat + d_lat) < lat_min)
+                continue;
             point_pair pair;
             if (make_triple(gc_, lat, lon, h, pair.point) &&
                 make_triple(gc_, lat + d_lat, lon + d_lon, h + d_h, pair.station))
@@ -100,7 +107,7 @@ public:
 private:
     geodesy::geocon gc_;
     random_source random_;
-    bool polar_;
+    double polar_band_deg_;
 };
 
 // Appends an adjustment report to out, one marker block at a time: a page header and

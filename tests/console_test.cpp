@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,14 +39,18 @@ int shell_status(int wait_status)
     return -1;
 }
 
+// Which of standard input and output are the terminal.
+enum class terminal_on { both, input, output };
+
 // The program on a pseudo-terminal: standard input and output are the terminal, as
-// at a console, and standard error is a pipe so that reports can be told apart. The
-// terminal reads lines (with its usual editing keys, end-of-input key Ctrl-D,
-// interrupt key Ctrl-C and literal-next key Ctrl-V), but echoes nothing and passes
-// output through unchanged, so the test reads exactly the bytes the program writes.
+// at a console, or only one of them is and the other is the descriptor `other`.
+// Standard error is a pipe so that reports can be told apart. The terminal reads
+// lines (with its usual editing keys, end-of-input key Ctrl-D, interrupt key Ctrl-C
+// and literal-next key Ctrl-V), but echoes nothing and passes output through
+// unchanged, so the test reads exactly the bytes the program writes.
 class console {
 public:
-    console()
+    explicit console(terminal_on handles = terminal_on::both, int other = -1)
     {
         int slave = -1;
         if (::openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) {
@@ -74,9 +79,11 @@ public:
             // so that its interrupt key reaches the program.
             ::setsid();
             ::ioctl(slave, TIOCSCTTY, 0);
-            ::dup2(slave, 0);
-            ::dup2(slave, 1);
+            ::dup2(handles == terminal_on::output ? other : slave, 0);
+            ::dup2(handles == terminal_on::input ? other : slave, 1);
             ::dup2(err_pipe[1], 2);
+            if (other > 2)
+                ::close(other);
             ::close(slave);
             ::close(master_);
             ::close(err_pipe[0]);
@@ -280,6 +287,71 @@ TEST(console, reads_and_writes_share_the_line_end)
         EXPECT_EQ(e.rest, c.rest);
         EXPECT_EQ(e.err, c.err);
         EXPECT_EQ(e.status, c.status);
+    }
+}
+
+// A temporary file that starts with `bytes`, positioned at its start.
+class temporary_file {
+public:
+    explicit temporary_file(const std::string& bytes = "") : file_(std::tmpfile())
+    {
+        if (file_ == nullptr) {
+            ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
+            return;
+        }
+        EXPECT_EQ(::write(fd(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::lseek(fd(), 0, SEEK_SET);
+    }
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+    ~temporary_file()
+    {
+        if (file_ != nullptr)
+            std::fclose(file_);
+    }
+
+    int fd() const { return file_ == nullptr ? -1 : ::fileno(file_); }
+
+    // The whole file as it is now.
+    std::string contents() const
+    {
+        ::lseek(fd(), 0, SEEK_SET);
+        return read_all(fd());
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// Shared console mode needs both handles on a character device. With only one of them
+// on the terminal, reads pay no line end: each record's line end is written in front
+// of the next record or at the exit, as with files and pipes.
+TEST(console, one_handle_on_the_terminal_shares_no_line_end)
+{
+    const std::string output = marker_text + crlf + first_result + crlf + second_result + crlf;
+    {
+        SCOPED_TRACE("input from a file, output to the terminal");
+        // A first line longer than the 64 KiB input block: the run reads the file in
+        // several blocks, as with a long listing.
+        const temporary_file listing(line_of("header", 70000) + marker_line + first_triple +
+                                     second_triple);
+        console terminal(terminal_on::output, listing.fd());
+        const console::ending e = terminal.finish();
+        EXPECT_EQ(e.rest, output);
+        EXPECT_EQ(e.err, "");
+        EXPECT_EQ(e.status, 0);
+    }
+    {
+        SCOPED_TRACE("input from the terminal, output to a file");
+        const temporary_file sink;
+        console terminal(terminal_on::input, sink.fd());
+        for (const std::string& keys : {marker_line, first_triple, second_triple, end_of_input})
+            terminal.type(keys);
+        const console::ending e = terminal.finish();
+        EXPECT_EQ(e.rest, "");
+        EXPECT_EQ(sink.contents(), output);
+        EXPECT_EQ(e.err, "");
+        EXPECT_EQ(e.status, 0);
     }
 }
 

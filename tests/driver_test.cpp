@@ -100,6 +100,39 @@ TEST(run, stops_with_code_666_after_a_triple_that_does_not_settle)
                               "Return code 666\r\n\r\n");
 }
 
+// The iteration settles on a change of at most 1e-14 from one estimate to the next; after
+// the eleventh estimate it settles on a change of at most 1e-14 times the tangent, or
+// not at all. Points a few kilometres from the centre, whose estimates settle slowly,
+// on either side of those bounds.
+TEST(run, settles_within_eleven_estimates_or_stops)
+{
+    const std::string stop = "error in frmxyz()\r\nReturn code 666\r\n\r\n";
+    const struct {
+        const char* triple;
+        std::string out;  // after the marker record
+        int status;
+    } rows[] = {
+        // The eleventh estimate is the first within 1e-14 of the one before.
+        {"-3430.062 1833.076 6061.646",
+         blanks33 + "08594753716S151524545098E*******\r\n" + blanks33 +
+             "08594753716S151524545098E*******\r\n",
+         0},
+        // The eleventh changes by 5.1e-13 (2.5e-12 times the tangent); the thirteenth
+        // would settle.
+        {"2669.558 -1480.686 7974.302", stop, 666},
+        // The eleventh changes by 1.07e-14, 6.0e-14 times the tangent: just too much.
+        {"-9399.098 -7260.761 5395.789", stop, 666},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.triple);
+        const std::string triple = std::string(row.triple) + "\n";
+        const auto r = run(" adjusted point\n" + triple + triple);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, marker_line() + "\r\n" + row.out);
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST(run, shows_heights_beyond_the_32_bit_range_as_asterisks)
 {
     // 4294967.3 m would wrap to 4 mm in 32 bits.

@@ -143,6 +143,9 @@ TEST(parse_real, rounds_to_nearest_with_ties_to_even)
         {"9007199254740995", 0x1.0000000000002p53},
         {"9007199254740993.0000000000000000001", 0x1.0000000000001p53},
         {"9173021677453855e2", 0x1.975d2ec4851a8p+59},
+        // Twenty significant digits whose value passes 2^64: what is left of it after
+        // wrapping around (84) must not pass for the mantissa.
+        {"1844674.4073709551700", 1844674.407370955170},
         {"1.7461717949888903e-4", 0x1.6e32e268975e0p-13},
         {"1e23", 0x1.52d02c7e14af6p+76},
         {"1" + std::string(199, '0'), 1e199},
@@ -251,6 +254,8 @@ TEST(parse_real, rejects_text_that_is_not_a_number)
         {"1E-", reports::invalid_real},
         {"1.5-", reports::invalid_real},
         {"1..2", reports::invalid_real},
+        {"0.0.5", reports::invalid_real},
+        {"..5", reports::invalid_real},
         {"1.2.3", reports::invalid_real},
         {"1e5e5", reports::invalid_real},
         {"1e5.0", reports::invalid_real},
