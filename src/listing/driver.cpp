@@ -91,8 +91,9 @@ int find_marker(const header_record& record)
 
 void run(streams& io)
 {
-    output out(io, io.is_character_device(0) && io.is_character_device(1));
-    reader in(io, out, io.is_character_device(0));
+    const bool console_input = io.is_character_device(0);
+    output out(io, console_input && io.is_character_device(1));
+    reader in(io, out, console_input);
     const geodesy::geocon gc = geodesy::make_geocon();
 
     header_record header;

@@ -61,6 +61,7 @@ bool reader::fetch()
         if (after_ == after_fetch::end)
             return end_input();
         const std::size_t capacity = terminal_ ? console_fetch : buffer_.size();
+        out_.before_fetch();
         const long n = io_.read_input(buffer_.data(), capacity);
         if (n < 0 && errno == EINTR)
             continue;
