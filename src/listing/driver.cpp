@@ -94,6 +94,9 @@ void run(streams& io)
     const bool console_input = io.is_character_device(0);
     output out(io, console_input && io.is_character_device(1));
     reader in(io, out, console_input);
+    // From a file or a pipe, the writes of a long run may go on beside the conversion.
+    if (!console_input)
+        out.allow_writer_thread();
     const geodesy::geocon gc = geodesy::make_geocon();
 
     header_record header;

@@ -70,6 +70,7 @@ bool reader::fetch()
         if (n == 0)
             return end_input();
         size_ = static_cast<std::size_t>(n);
+        out_.block_fetched();
         if (terminal_)
             apply_console_rules();
     }

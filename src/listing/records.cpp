@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "reports.hpp"
+#include "writer_thread.hpp"
 
 namespace listing {
 
@@ -185,6 +186,19 @@ void output::end(int status)
     writes_->end(status);
     // An end that comes back would run on past the end of the run.
     std::abort();
+}
+
+void output::block_fetched()
+{
+    // The first block is all that a small listing needs; only a run that goes on to a
+    // second one pays for starting a thread. Until the switch every write has been made
+    // at once, so the writer thread starts with nothing owed.
+    if (blocks_fetched_ == 2 || ++blocks_fetched_ != 2 || !writer_thread_allowed_ ||
+        !io_.may_use_threads())
+        return;
+    thread_ = start_writer_thread(io_);
+    if (thread_)
+        writes_ = thread_.get();
 }
 
 // The advance sequence and the text go out in one write (direct_writes::record).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "streams.hpp"
@@ -45,7 +46,8 @@ void format_result(const result_values& values, char* text);
 // exit, and in shared console mode (standard input and output both character
 // devices) a read pays it too.
 //
-// Every write goes through `writes`, which performs it.
+// Every write goes through `writes`: performed at once, or, once the run has handed
+// them to a writer thread, performed there in the same order.
 class output {
 public:
     // line_end_owed: the state of the line end at the start, as after a record.
@@ -83,9 +85,15 @@ public:
     // Ends the run with the status, once everything before it is written.
     [[noreturn]] void end(int status);
 
+    // Lets a run that needs a second input block go on with its writes on a second
+    // thread (writer_thread), when the streams allow it. Only for input that is not a
+    // character device: a console's reads and writes alternate.
+    void allow_writer_thread() { writer_thread_allowed_ = true; }
+
     // Called before each read of standard input: returns once every write handed over
-    // so far has been made.
+    // so far has been made. Then after each read that delivered bytes.
     void before_fetch() { writes_->settle(); }
+    void block_fetched();
 
 private:
     void write_record(char advance, std::string_view text);
@@ -93,8 +101,11 @@ private:
     streams& io_;
     direct_writes direct_;
     writes* writes_ = &direct_;
+    std::unique_ptr<writes> thread_;
     bool shared_console_;
     bool pending_line_end_;
+    bool writer_thread_allowed_ = false;
+    int blocks_fetched_ = 0;
 };
 
 }  // namespace listing
