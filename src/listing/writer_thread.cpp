@@ -112,7 +112,7 @@ private:
     std::exception_ptr ending_;  // written by the writer before ended_
     pthread_t thread_{};
 
-    entry ring_[ring_slots];
+    entry ring_[ring_slots]{};
 };
 
 bool ring_writes::start()
