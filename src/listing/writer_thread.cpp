@@ -92,6 +92,7 @@ private:
     void wait_until_written(std::uint32_t count);
     std::uint32_t written();
     void wake_writer();
+    void wake_caller(std::uint32_t performed);
     [[noreturn]] void finish();
 
     // The calling thread's line: entries handed over (head_) and its own view of them.
@@ -104,9 +105,11 @@ private:
     alignas(64) std::atomic<std::uint32_t> tail_{0};
     direct_writes direct_;
 
-    // Written seldom: the count of entries at which the calling thread wants waking,
-    // whether the writer sleeps for want of entries, and the writer's ending.
-    alignas(64) std::atomic<std::uint32_t> wake_at_{0};
+    // Written seldom: the flags on which each thread sleeps (caller_waits_for_ holds
+    // the count of entries the calling thread sleeps for, as count * 2 + 1, or 0; the
+    // writer clears it to wake the caller, and writer_asleep_ likewise), and the
+    // writer's ending.
+    alignas(64) std::atomic<std::uint32_t> caller_waits_for_{0};
     std::atomic<std::uint32_t> writer_asleep_{0};
     std::atomic<std::uint32_t> ended_{0};
     std::exception_ptr ending_;  // written by the writer before ended_
@@ -141,7 +144,7 @@ ring_writes::~ring_writes()
             ++next_;
             head_.store(next_);
             writer_asleep_.store(0);
-            futex_wake(head_);
+            futex_wake(writer_asleep_);
         }
     }
     ::pthread_join(thread_, nullptr);
@@ -158,13 +161,23 @@ void* ring_writes::writer_main(void* self)
         // A harness's exit: the calling thread takes the ending over.
         r.ending_ = std::current_exception();
     }
-    // A changed count wakes a calling thread that waits on it, and tells it to look at
-    // ended_ before anything else.
-    r.ended_.store(1);
-    r.tail_.store(r.tail_.load(std::memory_order_relaxed) + 1);
-    futex_wake(r.tail_);
+    r.ended_.store(1, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    r.caller_waits_for_.store(0, std::memory_order_relaxed);
+    futex_wake(r.caller_waits_for_);
     return nullptr;
 }
+
+// How the two threads sleep and wake. The counts head_ and tail_ are published with
+// release stores and read with acquire loads, which orders the entries themselves.
+// A thread sleeps on a flag of its own: it sets the flag, passes a full fence, looks at
+// the other thread's count once more, and sleeps only while the flag stays set (the
+// futex compares it in the kernel). The other thread looks at the flag after the counts
+// it publishes; it clears the flag and wakes the sleeper when the sleeper's wait is
+// over. A look without a fence may miss a flag just set, but the next look finds it,
+// and each thread passes a full fence and looks before it sleeps itself: so with work
+// pending the two never sleep at once, and a wake-up is never lost, since the sleeper's
+// flag is what the waker clears.
 
 void ring_writes::perform_all()
 {
@@ -172,10 +185,12 @@ void ring_writes::perform_all()
     for (;;) {
         std::uint32_t h = head_.load(std::memory_order_acquire);
         while (h == t) {
-            writer_asleep_.store(1);
-            h = head_.load();
+            writer_asleep_.store(1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            wake_caller(t);
+            h = head_.load(std::memory_order_acquire);
             if (h == t)
-                futex_wait(head_, h);
+                futex_wait(writer_asleep_, 1);
             writer_asleep_.store(0, std::memory_order_relaxed);
             h = head_.load(std::memory_order_acquire);
         }
@@ -193,18 +208,27 @@ void ring_writes::perform_all()
             case entry::kind::quit:
                 return;
             }
-            tail_.store(t + 1);
-            if (wake_at_.load() == t + 1)
-                futex_wake(tail_);
+            tail_.store(t + 1, std::memory_order_release);
+            wake_caller(t + 1);
         }
     }
+}
+
+// Wakes the calling thread when it sleeps for `performed` entries or fewer.
+void ring_writes::wake_caller(std::uint32_t performed)
+{
+    std::uint32_t wait = caller_waits_for_.load(std::memory_order_relaxed);
+    // Both in units of half an entry, so that the wrap of the counts is kept.
+    if (wait != 0 && static_cast<std::int32_t>(performed * 2 - (wait - 1)) >= 0 &&
+        caller_waits_for_.compare_exchange_strong(wait, 0, std::memory_order_relaxed))
+        futex_wake(caller_waits_for_);
 }
 
 // The count of entries written, or the writer's ending taken over.
 std::uint32_t ring_writes::written()
 {
-    const std::uint32_t t = tail_.load();
-    if (ended_.load() != 0)
+    const std::uint32_t t = tail_.load(std::memory_order_acquire);
+    if (ended_.load(std::memory_order_acquire) != 0)
         finish();
     written_known_ = t;
     return t;
@@ -212,21 +236,25 @@ std::uint32_t ring_writes::written()
 
 void ring_writes::wake_writer()
 {
-    if (writer_asleep_.load() != 0 && writer_asleep_.exchange(0) != 0)
-        futex_wake(head_);
+    if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
+        writer_asleep_.exchange(0, std::memory_order_relaxed) != 0)
+        futex_wake(writer_asleep_);
 }
 
 // Sleeps until the writer has performed `count` entries.
 void ring_writes::wait_until_written(std::uint32_t count)
 {
-    wake_writer();
-    wake_at_.store(count);
+    const std::uint32_t wait = count * 2 + 1;
     for (;;) {
-        const std::uint32_t t = written();
-        if (reached(t, count))
-            return;
-        futex_wait(tail_, t);
+        caller_waits_for_.store(wait, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // The writer may be asleep with entries that it has not been woken for.
+        wake_writer();
+        if (reached(written(), count))
+            break;
+        futex_wait(caller_waits_for_, wait);
     }
+    caller_waits_for_.store(0, std::memory_order_relaxed);
 }
 
 entry& ring_writes::claim()
@@ -241,8 +269,9 @@ entry& ring_writes::claim()
 void ring_writes::publish()
 {
     ++next_;
-    head_.store(next_);
-    if (writer_asleep_.load() != 0 && next_ - tail_.load(std::memory_order_relaxed) >= wake_batch)
+    head_.store(next_, std::memory_order_release);
+    if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
+        next_ - tail_.load(std::memory_order_relaxed) >= wake_batch)
         wake_writer();
 }
 
@@ -274,6 +303,7 @@ void ring_writes::end(int status)
     e.what = entry::kind::end;
     e.fd_or_status = status;
     publish();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     wake_writer();
     finish();
 }
