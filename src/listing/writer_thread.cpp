@@ -93,6 +93,7 @@ private:
     std::uint32_t written();
     void wake_writer();
     void wake_caller(std::uint32_t performed);
+    void full_fence() { fence_.fetch_add(1, std::memory_order_seq_cst); }
     [[noreturn]] void finish();
 
     // The calling thread's line: entries handed over (head_) and its own view of them.
@@ -111,6 +112,10 @@ private:
     // writer's ending.
     alignas(64) std::atomic<std::uint32_t> caller_waits_for_{0};
     std::atomic<std::uint32_t> writer_asleep_{0};
+    // Both threads' read-modify-writes of this one word are ordered, so each is a full
+    // fence between the threads (and one that ThreadSanitizer follows, unlike
+    // atomic_thread_fence).
+    std::atomic<std::uint32_t> fence_{0};
     std::atomic<std::uint32_t> ended_{0};
     std::exception_ptr ending_;  // written by the writer before ended_
     pthread_t thread_{};
@@ -162,7 +167,7 @@ void* ring_writes::writer_main(void* self)
         r.ending_ = std::current_exception();
     }
     r.ended_.store(1, std::memory_order_release);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    r.full_fence();
     r.caller_waits_for_.store(0, std::memory_order_relaxed);
     futex_wake(r.caller_waits_for_);
     return nullptr;
@@ -186,7 +191,7 @@ void ring_writes::perform_all()
         std::uint32_t h = head_.load(std::memory_order_acquire);
         while (h == t) {
             writer_asleep_.store(1, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_seq_cst);
+            full_fence();
             wake_caller(t);
             h = head_.load(std::memory_order_acquire);
             if (h == t)
@@ -247,7 +252,7 @@ void ring_writes::wait_until_written(std::uint32_t count)
     const std::uint32_t wait = count * 2 + 1;
     for (;;) {
         caller_waits_for_.store(wait, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        full_fence();
         // The writer may be asleep with entries that it has not been woken for.
         wake_writer();
         if (reached(written(), count))
@@ -303,7 +308,7 @@ void ring_writes::end(int status)
     e.what = entry::kind::end;
     e.fd_or_status = status;
     publish();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    full_fence();
     wake_writer();
     finish();
 }
