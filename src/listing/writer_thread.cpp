@@ -32,23 +32,6 @@ void futex_wake(std::atomic<std::uint32_t>& word)
               nullptr, nullptr, 0);
 }
 
-// A pause in a loop that waits for the other thread.
-void relax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Looks this many times, with a pause between, before a thread goes to sleep. A sleep
-// and its wake-up cost tens of microseconds, more than the gaps that the spin bridges:
-// the writer's wait while the calling thread reads a block, and the calling thread's
-// wait for the last few entries before it reads.
-constexpr int spins = 2000;
-// The calling thread sleeps while more than this many entries are to be written before
-// a read, and spins for the rest.
-constexpr std::uint32_t spin_margin = 8;
-
 // Whether counter a has reached b; the counters run on through their wrap.
 bool reached(std::uint32_t a, std::uint32_t b)
 {
@@ -206,10 +189,6 @@ void ring_writes::perform_all()
     std::uint32_t t = tail_.load(std::memory_order_relaxed);
     for (;;) {
         std::uint32_t h = head_.load(std::memory_order_acquire);
-        for (int i = 0; h == t && i < spins; ++i) {
-            relax();
-            h = head_.load(std::memory_order_acquire);
-        }
         while (h == t) {
             writer_asleep_.store(1, std::memory_order_relaxed);
             full_fence();
@@ -336,16 +315,8 @@ void ring_writes::end(int status)
 
 void ring_writes::settle()
 {
-    if (next_ == written_known_)
-        return;
-    if (next_ - written() > spin_margin)
-        wait_until_written(next_ - spin_margin);
-    for (int i = 0; i < spins; ++i) {
-        if (written() == next_)
-            return;
-        relax();
-    }
-    wait_until_written(next_);
+    if (next_ != written_known_)
+        wait_until_written(next_);
 }
 
 // The writer has ended the run (or is about to): in the program the process ends on the
