@@ -1,8 +1,10 @@
 // Fuzz target for the whole filter: input bytes in, output and report bytes out, with
-// the ending, the record structure, chunking, consoles and write faults checked.
+// the ending, the record structure, chunking, consoles and write faults checked, and
+// the run on two threads compared with the serial run.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,9 +38,11 @@ struct conditions {
     std::size_t read_fail_at = SIZE_MAX;  // reads fail with EIO from this byte of input on
     bool interrupt = false;               // every other read and every third write is
                                           // interrupted by a signal first
+    bool threads = false;                 // the writes may go to a writer thread
 };
 
-// The memory streams with interrupted calls and a failing input added.
+// The memory streams with interrupted calls and a failing input added, and a log of
+// every read and write (size and result) in the order they were made.
 class flaky_streams final : public listing::streams {
 public:
     flaky_streams(listing::testing::memory_streams& inner, const conditions& c)
@@ -61,6 +65,7 @@ public:
         }
         const long n = inner_.read_input(buffer, size);
         delivered_ += static_cast<std::size_t>(n);
+        log('r', size, n);
         return n;
     }
 
@@ -70,23 +75,42 @@ public:
             errno = EINTR;
             return -1;
         }
-        return inner_.write(fd, data, size);
+        const long n = inner_.write(fd, data, size);
+        const int error = errno;
+        log(fd == 1 ? 'o' : 'e', size, n);
+        errno = error;
+        return n;
     }
 
     bool is_character_device(int fd) override { return inner_.is_character_device(fd); }
 
     [[noreturn]] void exit(int status) override { inner_.exit(status); }
 
+    bool may_use_threads() override { return c_.threads; }
+
+    // Read only once the run has ended.
+    const std::string& calls() const { return calls_; }
+
 private:
+    // Reads come from the calling thread and writes from the writer thread, in turn.
+    void log(char what, std::size_t size, long result)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        calls_ += what + std::to_string(size) + "=" + std::to_string(result) + " ";
+    }
+
     listing::testing::memory_streams& inner_;
     const conditions& c_;
     std::size_t delivered_ = 0;
     unsigned reads_ = 0;
     unsigned writes_ = 0;
+    std::mutex mutex_;
+    std::string calls_;
 };
 
-// Runs the filter on the input under the given conditions.
-outcome run(std::string_view input, const conditions& c = {})
+// Runs the filter on the input under the given conditions; calls, when given, receives
+// the log of its reads and writes.
+outcome run_one(std::string_view input, const conditions& c, std::string* calls)
 {
     listing::testing::memory_streams io{std::string(input), c.chunk};
     if (c.write_limit != SIZE_MAX || c.write_fail_at != SIZE_MAX) {
@@ -105,7 +129,24 @@ outcome run(std::string_view input, const conditions& c = {})
     o.status = listing::testing::status_of([&flaky] { listing::run(flaky); });
     o.out = io.out;
     o.err = io.err;
+    if (calls)
+        *calls = flaky.calls();
     return o;
+}
+
+// Runs the filter serially and with its writes on a writer thread: both runs give the
+// same bytes and status, through the same reads and writes in the same order.
+outcome run(std::string_view input, conditions c = {})
+{
+    std::string serial_calls;
+    std::string threaded_calls;
+    c.threads = false;
+    const outcome serial = run_one(input, c, &serial_calls);
+    c.threads = true;
+    const outcome threaded = run_one(input, c, &threaded_calls);
+    require(threaded == serial, "the same run on two threads");
+    require(threaded_calls == serial_calls, "the same reads and writes on two threads");
+    return serial;
 }
 
 outcome run_console(std::string_view input, bool output_is_device)
@@ -298,9 +339,11 @@ void check_ending(const outcome& o, bool console)
 // without the fault. A full device or a refusal ends the run at the first record it
 // cuts short; any other failure loses the bytes and the run goes on to its own end.
 void check_write_fault(std::string_view input, const outcome& whole,
-                       const std::vector<std::size_t>& ends, std::size_t fail_at, int fail_errno)
+                       const std::vector<std::size_t>& ends, std::size_t fail_at, int fail_errno,
+                       std::size_t chunk)
 {
     conditions c;
+    c.chunk = chunk;
     c.write_fail_at = fail_at;
     c.write_errno = fail_errno;
     const outcome cut = run(input, c);
@@ -317,9 +360,11 @@ void check_write_fault(std::string_view input, const outcome& whole,
 // Input failing from byte fail_at on: a run that needs no byte from there on ends as
 // without the fault; any other ends with F6500 after the records it wrote before,
 // and the CR LF it owed.
-void check_read_fault(std::string_view input, const outcome& whole, std::size_t fail_at)
+void check_read_fault(std::string_view input, const outcome& whole, std::size_t fail_at,
+                      std::size_t chunk)
 {
     conditions c;
+    c.chunk = chunk;
     c.read_fail_at = fail_at;
     const outcome cut = run(input, c);
     if (cut == whole)
@@ -355,9 +400,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(run(input, blocks) == whole, "the same bytes read in other blocks, interrupted");
 
     const int errnos[] = {ENOSPC, 0, EACCES, EPIPE};
+    // Small reads, so that the writer thread starts on most inputs.
     check_write_fault(input, whole, ends, (hash >> 16) % (whole.out.size() + 1),
-                      errnos[(hash >> 40) % 4]);
-    check_read_fault(input, whole, (hash >> 24) % (input.size() + 1));
+                      errnos[(hash >> 40) % 4], 1 + (hash >> 44) % 64);
+    check_read_fault(input, whole, (hash >> 24) % (input.size() + 1), 1 + (hash >> 50) % 64);
 
     // Input from a console: its own rules for long lines and Ctrl-Z, the same records.
     const outcome console = run_console(input, false);

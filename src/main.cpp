@@ -6,6 +6,11 @@
 
 #include "driver.hpp"
 
+// 0 builds a program that never starts the second thread.
+#ifndef XYZ2GEO_THREADS
+#define XYZ2GEO_THREADS 1
+#endif
+
 // Every step of the arithmetic is an IEEE double with a 53-bit significand, and no
 // expression is evaluated in a wider type: the printed digits depend on it.
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
@@ -25,6 +30,6 @@ int main()
     // action of a valid signal number cannot fail, so the old action is not looked at.
     (void)std::signal(SIGPIPE, SIG_IGN);
 
-    listing::system_streams io;
+    listing::system_streams io(XYZ2GEO_THREADS != 0);
     listing::run(io);
 }

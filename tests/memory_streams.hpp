@@ -18,11 +18,18 @@ struct run_ended {
 
 // Input from a string, delivered at most `chunk` bytes per read; output and error
 // collected in strings. A test may replace the write of either stream to inject faults.
+// With `threads`, a run that needs a second input block makes its writes (and calls
+// write_output) on a writer thread, as the program does; reads stay on the calling
+// thread, and the run ends there.
 class memory_streams final : public streams {
 public:
     explicit memory_streams(std::string input, std::size_t chunk = 65536,
-                            bool input_is_device = false, bool output_is_device = false)
-        : input_(std::move(input)), chunk_(chunk), devices_{input_is_device, output_is_device}
+                            bool input_is_device = false, bool output_is_device = false,
+                            bool threads = false)
+        : input_(std::move(input)),
+          chunk_(chunk),
+          devices_{input_is_device, output_is_device},
+          threads_(threads)
     {
     }
 
@@ -51,6 +58,8 @@ public:
 
     [[noreturn]] void exit(int status) override { throw run_ended{status}; }
 
+    bool may_use_threads() override { return threads_; }
+
     // Bytes of the input not yet read.
     std::size_t unread() const { return input_.size() - at_; }
 
@@ -59,6 +68,7 @@ private:
     std::size_t at_ = 0;
     std::size_t chunk_;
     bool devices_[2];
+    bool threads_;
 };
 
 // Runs f, which must end the run through the streams, and returns the status.

@@ -82,8 +82,12 @@ int find_marker(const header_record& record)
 
 void run(streams& io)
 {
-    output out(io, io.is_character_device(0) && io.is_character_device(1));
-    reader in(io, out, io.is_character_device(0));
+    const bool console_input = io.is_character_device(0);
+    output out(io, console_input && io.is_character_device(1));
+    reader in(io, out, console_input);
+    // From a file or a pipe, the writes of a long run may go on beside the conversion.
+    if (!console_input)
+        out.allow_writer_thread();
     const geodesy::geocon gc = geodesy::make_geocon();
 
     header_record header;

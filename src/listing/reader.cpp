@@ -61,6 +61,7 @@ bool reader::fetch()
         if (after_ == after_fetch::end)
             return end_input();
         const std::size_t capacity = terminal_ ? console_fetch : buffer_.size();
+        out_.before_fetch();
         const long n = io_.read_input(buffer_.data(), capacity);
         if (n < 0 && errno == EINTR)
             continue;
@@ -69,6 +70,7 @@ bool reader::fetch()
         if (n == 0)
             return end_input();
         size_ = static_cast<std::size_t>(n);
+        out_.block_fetched();
         if (terminal_)
             apply_console_rules();
     }

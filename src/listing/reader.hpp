@@ -20,7 +20,8 @@ namespace listing {
 //
 // When standard input and output are both character devices, each read first writes
 // the line end that the last output record owes, and the input lines a read is done
-// with pay it (output::before_read, output::line_consumed).
+// with pay it (output::before_read, output::line_consumed). Each fetch first waits
+// until every write handed over before it has been made (output::before_fetch).
 //
 // Faults end the run through reports::fail; only the end of input at a header record
 // comes back to the caller.

@@ -2,10 +2,11 @@
 #include "records.hpp"
 
 #include <array>
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "reports.hpp"
+#include "writer_thread.hpp"
 
 namespace listing {
 
@@ -128,7 +129,12 @@ void format_result(const result_values& v, char* text)
     put_field(out, v.h_mm, 7, 3);
 }
 
-output::output(streams& io, bool shared_console) : io_(io), shared_console_(shared_console) {}
+output::output(streams& io, bool shared_console, bool line_end_owed)
+    : io_(io), direct_(io), shared_console_(shared_console), pending_line_end_(line_end_owed)
+{
+}
+
+output::~output() = default;
 
 void output::write_marker(const header_record& header)
 {
@@ -149,10 +155,8 @@ void output::write_error_line()
 
 void output::end_pending_line()
 {
-    if (pending_line_end_) {
-        int error = 0;
-        write_all(io_, 1, crlf.data(), crlf.size(), error);
-    }
+    if (pending_line_end_)
+        writes_->unchecked(1, crlf.data(), crlf.size());
 }
 
 void output::finish_output()
@@ -172,34 +176,40 @@ void output::line_consumed()
         pending_line_end_ = false;
 }
 
-// The advance sequence and the text go out in one write. A failure while bytes of the
-// advance sequence are still unwritten drops the rest of the sequence without a word,
-// and the text is then written on its own: only a failure of the text is reported, as
-// if the two had been written separately.
+void output::write_unchecked(int fd, const char* bytes, std::size_t size)
+{
+    writes_->unchecked(fd, bytes, size);
+}
+
+void output::end(int status)
+{
+    writes_->end(status);
+    // An end that comes back would run on past the end of the run.
+    std::abort();
+}
+
+void output::block_fetched()
+{
+    // The first block is all that a small listing needs; only a run that goes on to a
+    // second one pays for starting a thread. Until the switch every write has been made
+    // at once, so the writer thread starts with nothing owed.
+    if (blocks_fetched_ == 2 || ++blocks_fetched_ != 2 || !writer_thread_allowed_ ||
+        !io_.may_use_threads())
+        return;
+    thread_ = start_writer_thread(io_);
+    if (thread_)
+        writes_ = thread_.get();
+}
+
+// The advance sequence and the text go out in one write (direct_writes::record).
 void output::write_record(char advance, std::string_view text)
 {
     const std::string_view advance_bytes = advance_sequence(advance, pending_line_end_);
     char record[6 + 131] = {};
     advance_bytes.copy(record, advance_bytes.size());
     text.copy(record + advance_bytes.size(), text.size());
-    const std::size_t size = advance_bytes.size() + text.size();
-
-    int error = 0;
-    std::size_t done = write_all(io_, 1, record, size, error);
-    if (done < advance_bytes.size()) {
-        error = 0;
-        done = advance_bytes.size() +
-               write_all(io_, 1, record + advance_bytes.size(), text.size(), error);
-    }
-    if (done < size) {
-        // A device that is full or takes nothing, or one that refuses writing, ends
-        // the run. Any other failure, a reader that has gone away above all, loses the
-        // rest of the record and the run goes on.
-        if (error == 0 || error == ENOSPC || error == EDQUOT)
-            reports::fail(*this, reports::device_full);
-        if (error == EACCES || error == EPERM)
-            reports::fail(*this, reports::write_locked);
-    }
+    writes_->record(record, advance_bytes.size() + text.size(), advance_bytes.size(),
+                    pending_line_end_);
     pending_line_end_ = true;
 }
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "streams.hpp"
+#include "writes.hpp"
 
 namespace listing {
 
@@ -43,9 +45,16 @@ void format_result(const result_values& values, char* text);
 // line). A record's line end is owed until the next output, the stop message or the
 // exit, and in shared console mode (standard input and output both character
 // devices) a read pays it too.
+//
+// Every write goes through `writes`: performed at once, or, once the run has handed
+// them to a writer thread, performed there in the same order.
 class output {
 public:
-    output(streams& io, bool shared_console);
+    // line_end_owed: the state of the line end at the start, as after a record.
+    output(streams& io, bool shared_console, bool line_end_owed = false);
+    ~output();
+    output(const output&) = delete;
+    output& operator=(const output&) = delete;
 
     // The header record as read: column 1 is its advance character, so 79 bytes of
     // text are written.
@@ -70,14 +79,33 @@ public:
     void before_read();
     void line_consumed();
 
-    streams& io() { return io_; }
+    // Bytes for fd 1 or 2 whose write is not checked: the stop message, a report.
+    void write_unchecked(int fd, const char* bytes, std::size_t size);
+
+    // Ends the run with the status, once everything before it is written.
+    [[noreturn]] void end(int status);
+
+    // Lets a run that needs a second input block go on with its writes on a second
+    // thread (writer_thread), when the streams allow it. Only for input that is not a
+    // character device: a console's reads and writes alternate.
+    void allow_writer_thread() { writer_thread_allowed_ = true; }
+
+    // Called before each read of standard input: returns once every write handed over
+    // so far has been made. Then after each read that delivered bytes.
+    void before_fetch() { writes_->settle(); }
+    void block_fetched();
 
 private:
     void write_record(char advance, std::string_view text);
 
     streams& io_;
+    direct_writes direct_;
+    writes* writes_ = &direct_;
+    std::unique_ptr<writes> thread_;
     bool shared_console_;
-    bool pending_line_end_ = false;
+    bool pending_line_end_;
+    bool writer_thread_allowed_ = false;
+    int blocks_fetched_ = 0;
 };
 
 }  // namespace listing

@@ -1,7 +1,6 @@
 // Failure reports, the stop message and the exit processing: every way a run ends.
 #include "reports.hpp"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "records.hpp"
@@ -78,8 +77,7 @@ void fail(output& out, fault f)
     end = append(end, "\r\n");
 
     // The report itself is written without looking at the result.
-    int error = 0;
-    write_all(out.io(), 2, report, static_cast<std::size_t>(end - report), error);
+    out.write_unchecked(2, report, static_cast<std::size_t>(end - report));
     end_run(out, 1);
 }
 
@@ -91,17 +89,14 @@ void stop(output& out, std::string_view code, int status)
     const std::size_t n = code.size() < 16 ? code.size() : 16;
     std::memcpy(end, code.data(), n);
     end = append(end + n, "\r\n");
-    int error = 0;
-    write_all(out.io(), 1, message, static_cast<std::size_t>(end - message), error);
+    out.write_unchecked(1, message, static_cast<std::size_t>(end - message));
     end_run(out, status);
 }
 
 void end_run(output& out, int status)
 {
     out.finish_output();
-    out.io().exit(status);
-    // An exit that comes back would run on past the end of the run.
-    std::abort();
+    out.end(status);
 }
 
 }  // namespace listing::reports

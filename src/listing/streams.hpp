@@ -25,15 +25,35 @@ public:
 
     // Ends the process with the status; it never returns. A harness may throw instead.
     [[noreturn]] virtual void exit(int status) = 0;
+
+    // Whether a run may hand its writes to a second thread, which then makes every
+    // write and the exit, while the calling thread reads and converts. Asked once, when
+    // a run needs its second input block. A streams class that answers true must take
+    // reads and writes from two threads at once.
+    virtual bool may_use_threads() { return false; }
+
+    // Called on the calling thread once the writer thread has started; from then on the
+    // calling thread only reads.
+    virtual void writer_started() {}
 };
 
 // The real standard streams of the process.
 class system_streams final : public streams {
 public:
+    // threads: whether a run may use a second thread at all.
+    explicit system_streams(bool threads = true) : threads_(threads) {}
+
     long read_input(char* buffer, std::size_t size) override;
     long write(int fd, const char* data, std::size_t size) override;
     bool is_character_device(int fd) override;
     [[noreturn]] void exit(int status) override;
+    // True when allowed and at least two CPUs may run the process.
+    bool may_use_threads() override;
+    // Gives the calling thread a descriptor table of its own without standard output.
+    void writer_started() override;
+
+private:
+    bool threads_;
 };
 
 }  // namespace listing

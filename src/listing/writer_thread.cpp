@@ -1,0 +1,345 @@
+// The writer thread and the ring through which the calling thread hands it the writes.
+// SPDX-License-Identifier: MIT
+#include "writer_thread.hpp"
+
+#include <atomic>
+#include <cfenv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace listing {
+
+namespace {
+
+// Sleeps while word holds expected; may return early, so callers look again.
+void futex_wait(std::atomic<std::uint32_t>& word, std::uint32_t expected)
+{
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+              nullptr, nullptr, 0);
+}
+
+void futex_wake(std::atomic<std::uint32_t>& word)
+{
+    ::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1,
+              nullptr, nullptr, 0);
+}
+
+// Whether counter a has reached b; the counters run on through their wrap.
+bool reached(std::uint32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(a - b) >= 0;
+}
+
+// Entries in the ring (a power of two). The writer is the slower side on files and
+// pipes, so the ring is mostly full; the calling thread then sleeps until half of it is
+// free, which keeps wake-ups to one in ring_slots / 2 records.
+constexpr std::uint32_t ring_slots = 256;
+// A writer that has run dry sleeps until this many entries wait (or the calling thread
+// waits for it), so that a faster writer is not woken for every record.
+constexpr std::uint32_t wake_batch = 16;
+
+// The writer only writes, so a small stack does; the sanitizers' runtimes need more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::size_t writer_stack = std::size_t{4} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr std::size_t writer_stack = std::size_t{4} << 20;
+#else
+constexpr std::size_t writer_stack = std::size_t{128} << 10;
+#endif
+#else
+constexpr std::size_t writer_stack = std::size_t{128} << 10;
+#endif
+
+// One write of the run as the calling thread decided it.
+struct alignas(64) entry {
+    enum class kind : std::uint8_t { record, unchecked, end, quit };
+    kind what;
+    bool line_end_owed;     // record: the line end owed before it
+    int fd_or_status;       // unchecked: 1 or 2; end: the status
+    std::uint32_t advance;  // record: bytes of its advance sequence
+    std::uint32_t size;
+    char bytes[160];  // the longest record has 137 bytes, a failure report fewer
+};
+
+class ring_writes final : public writes {
+public:
+    explicit ring_writes(streams& io) : direct_(io) {}
+    ~ring_writes() override;
+
+    bool start();
+
+    void record(const char* bytes, std::size_t size, std::size_t advance_size,
+                bool line_end_owed) override;
+    void unchecked(int fd, const char* bytes, std::size_t size) override;
+    [[noreturn]] void end(int status) override;
+    void settle() override;
+
+private:
+    static void* writer_main(void* self);
+    void perform_all();
+
+    entry& claim();
+    void publish();
+    void wait_until_written(std::uint32_t count);
+    std::uint32_t written();
+    void wake_writer();
+    void wake_caller(std::uint32_t performed);
+    void full_fence() { fence_.fetch_add(1, std::memory_order_seq_cst); }
+    [[noreturn]] void finish();
+
+    // The calling thread's line: entries handed over (head_) and its own view of them.
+    alignas(64) std::atomic<std::uint32_t> head_{0};
+    std::uint32_t next_ = 0;           // entries claimed and published
+    std::uint32_t written_known_ = 0;  // entries known to be written
+    bool joined_ = false;
+
+    // The writer thread's line: entries performed.
+    alignas(64) std::atomic<std::uint32_t> tail_{0};
+    direct_writes direct_;
+
+    // Written seldom: the flags on which each thread sleeps (caller_waits_for_ holds
+    // the count of entries the calling thread sleeps for, as count * 2 + 1, or 0; the
+    // writer clears it to wake the caller, and writer_asleep_ likewise), and the
+    // writer's ending.
+    alignas(64) std::atomic<std::uint32_t> caller_waits_for_{0};
+    std::atomic<std::uint32_t> writer_asleep_{0};
+    // Both threads' read-modify-writes of this one word are ordered, so each is a full
+    // fence between the threads (and one that ThreadSanitizer follows, unlike
+    // atomic_thread_fence).
+    std::atomic<std::uint32_t> fence_{0};
+    std::atomic<std::uint32_t> ended_{0};
+    std::exception_ptr ending_;  // written by the writer before ended_
+    pthread_t thread_{};
+
+    entry ring_[ring_slots]{};
+};
+
+bool ring_writes::start()
+{
+    pthread_attr_t attr;
+    if (::pthread_attr_init(&attr) != 0)
+        return false;
+    bool started = ::pthread_attr_setstacksize(&attr, writer_stack) == 0 &&
+                   ::pthread_create(&thread_, &attr, writer_main, this) == 0;
+    ::pthread_attr_destroy(&attr);
+    joined_ = !started;
+    return started;
+}
+
+ring_writes::~ring_writes()
+{
+    if (joined_)
+        return;
+    // Only reached when the calling thread leaves the run by an exception of its own:
+    // the writer performs what it has and stops.
+    if (ended_.load() == 0) {
+        while (next_ - tail_.load() == ring_slots && ended_.load() == 0)
+            ::sched_yield();
+        if (ended_.load() == 0) {
+            ring_[next_ % ring_slots].what = entry::kind::quit;
+            ++next_;
+            head_.store(next_);
+            writer_asleep_.store(0);
+            futex_wake(writer_asleep_);
+        }
+    }
+    ::pthread_join(thread_, nullptr);
+}
+
+void* ring_writes::writer_main(void* self)
+{
+    auto& r = *static_cast<ring_writes*>(self);
+    // The floating-point environment belongs to each thread.
+    std::fesetenv(FE_DFL_ENV);
+    try {
+        r.perform_all();
+    } catch (...) {
+        // A harness's exit: the calling thread takes the ending over.
+        r.ending_ = std::current_exception();
+    }
+    r.ended_.store(1, std::memory_order_release);
+    r.full_fence();
+    r.caller_waits_for_.store(0, std::memory_order_relaxed);
+    futex_wake(r.caller_waits_for_);
+    return nullptr;
+}
+
+// How the two threads sleep and wake. The counts head_ and tail_ are published with
+// release stores and read with acquire loads, which orders the entries themselves.
+// A thread sleeps on a flag of its own: it sets the flag, passes a full fence, looks at
+// the other thread's count once more, and sleeps only while the flag stays set (the
+// futex compares it in the kernel). The other thread looks at the flag after the counts
+// it publishes; it clears the flag and wakes the sleeper when the sleeper's wait is
+// over. A look without a fence may miss a flag just set, but the next look finds it,
+// and each thread passes a full fence and looks before it sleeps itself: so with work
+// pending the two never sleep at once, and a wake-up is never lost, since the sleeper's
+// flag is what the waker clears.
+
+void ring_writes::perform_all()
+{
+    std::uint32_t t = tail_.load(std::memory_order_relaxed);
+    for (;;) {
+        std::uint32_t h = head_.load(std::memory_order_acquire);
+        while (h == t) {
+            writer_asleep_.store(1, std::memory_order_relaxed);
+            full_fence();
+            wake_caller(t);
+            h = head_.load(std::memory_order_acquire);
+            if (h == t)
+                futex_wait(writer_asleep_, 1);
+            writer_asleep_.store(0, std::memory_order_relaxed);
+            h = head_.load(std::memory_order_acquire);
+        }
+        for (; t != h; ++t) {
+            const entry& e = ring_[t % ring_slots];
+            switch (e.what) {
+            case entry::kind::record:
+                direct_.record(e.bytes, e.size, e.advance, e.line_end_owed);
+                break;
+            case entry::kind::unchecked:
+                direct_.unchecked(e.fd_or_status, e.bytes, e.size);
+                break;
+            case entry::kind::end:
+                direct_.end(e.fd_or_status);
+            case entry::kind::quit:
+                return;
+            }
+            tail_.store(t + 1, std::memory_order_release);
+            wake_caller(t + 1);
+        }
+    }
+}
+
+// Wakes the calling thread when it sleeps for `performed` entries or fewer.
+void ring_writes::wake_caller(std::uint32_t performed)
+{
+    std::uint32_t wait = caller_waits_for_.load(std::memory_order_relaxed);
+    // Both in units of half an entry, so that the wrap of the counts is kept.
+    if (wait != 0 && static_cast<std::int32_t>(performed * 2 - (wait - 1)) >= 0 &&
+        caller_waits_for_.compare_exchange_strong(wait, 0, std::memory_order_relaxed))
+        futex_wake(caller_waits_for_);
+}
+
+// The count of entries written, or the writer's ending taken over.
+std::uint32_t ring_writes::written()
+{
+    const std::uint32_t t = tail_.load(std::memory_order_acquire);
+    if (ended_.load(std::memory_order_acquire) != 0)
+        finish();
+    written_known_ = t;
+    return t;
+}
+
+void ring_writes::wake_writer()
+{
+    if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
+        writer_asleep_.exchange(0, std::memory_order_relaxed) != 0)
+        futex_wake(writer_asleep_);
+}
+
+// Sleeps until the writer has performed `count` entries.
+void ring_writes::wait_until_written(std::uint32_t count)
+{
+    const std::uint32_t wait = count * 2 + 1;
+    for (;;) {
+        caller_waits_for_.store(wait, std::memory_order_relaxed);
+        full_fence();
+        // The writer may be asleep with entries that it has not been woken for.
+        wake_writer();
+        if (reached(written(), count))
+            break;
+        futex_wait(caller_waits_for_, wait);
+    }
+    caller_waits_for_.store(0, std::memory_order_relaxed);
+}
+
+entry& ring_writes::claim()
+{
+    if (next_ - written_known_ == ring_slots && next_ - written() == ring_slots)
+        wait_until_written(next_ - ring_slots / 2);
+    if (ended_.load(std::memory_order_relaxed) != 0)
+        written();
+    return ring_[next_ % ring_slots];
+}
+
+void ring_writes::publish()
+{
+    ++next_;
+    head_.store(next_, std::memory_order_release);
+    if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
+        next_ - tail_.load(std::memory_order_relaxed) >= wake_batch)
+        wake_writer();
+}
+
+void ring_writes::record(const char* bytes, std::size_t size, std::size_t advance_size,
+                         bool line_end_owed)
+{
+    entry& e = claim();
+    e.what = entry::kind::record;
+    e.line_end_owed = line_end_owed;
+    e.advance = static_cast<std::uint32_t>(advance_size);
+    e.size = static_cast<std::uint32_t>(size);
+    std::memcpy(e.bytes, bytes, size);
+    publish();
+}
+
+void ring_writes::unchecked(int fd, const char* bytes, std::size_t size)
+{
+    entry& e = claim();
+    e.what = entry::kind::unchecked;
+    e.fd_or_status = fd;
+    e.size = static_cast<std::uint32_t>(size);
+    std::memcpy(e.bytes, bytes, size);
+    publish();
+}
+
+void ring_writes::end(int status)
+{
+    entry& e = claim();
+    e.what = entry::kind::end;
+    e.fd_or_status = status;
+    publish();
+    full_fence();
+    wake_writer();
+    finish();
+}
+
+void ring_writes::settle()
+{
+    if (next_ != written_known_)
+        wait_until_written(next_);
+}
+
+// The writer has ended the run (or is about to): in the program the process ends on the
+// writer thread while this one waits here; in a harness the ending comes back here.
+void ring_writes::finish()
+{
+    ::pthread_join(thread_, nullptr);
+    joined_ = true;
+    if (ending_)
+        std::rethrow_exception(ending_);
+    // A writer that stopped without an ending would leave the run without one.
+    std::abort();
+}
+
+}  // namespace
+
+std::unique_ptr<writes> start_writer_thread(streams& io)
+{
+    std::unique_ptr<ring_writes> ring(new (std::nothrow) ring_writes(io));
+    if (!ring || !ring->start())
+        return nullptr;
+    io.writer_started();
+    return ring;
+}
+
+}  // namespace listing
