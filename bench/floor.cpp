@@ -1,4 +1,5 @@
 // The cost floor of a run: the writes that xyz2geo makes for a listing, and no computation.
+// SPDX-License-Identifier: MIT
 //
 // Usage: floor MARKERS < listing > output
 //

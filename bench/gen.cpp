@@ -1,4 +1,5 @@
 // Writes a deterministic adjustment listing of N markers, or the same points as X Y Z lines.
+// SPDX-License-Identifier: MIT
 //
 // Usage: gen MARKERS [SEED] [--xyz] [--polar]
 //

@@ -1,4 +1,5 @@
 // In-process costs: number conversion, the conversion of a triple, formatting and the whole filter.
+// SPDX-License-Identifier: MIT
 //
 // Each benchmark works through a fixed, deterministic set of inputs and counts items:
 // values, triples, result records or markers. The ratio that matters is the one

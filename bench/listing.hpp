@@ -1,4 +1,5 @@
 // Deterministic points and adjustment listings, shared by the generator and the benchmarks.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cmath>

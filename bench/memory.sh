@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory of xyz2geo on huge lines and a huge quoted value fed through a pipe.
 #
 # Usage: bench/memory.sh [PROGRAM]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times xyz2geo against its I/O floor, its serial build and peer converters; prints a table of ratios.
 #
 # Usage: bench/run.sh [BUILD_FOLDER]

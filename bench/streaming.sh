@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Peak resident memory of xyz2geo on endless lines, blanks, open values and markers from a pipe.
 #
 # Usage: bench/streaming.sh [PROGRAM]

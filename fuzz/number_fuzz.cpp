@@ -1,4 +1,5 @@
 // Fuzz target for the value-text conversion: parse_real and parse_count on any bytes,
+// SPDX-License-Identifier: MIT
 // checked against a plain reading of the number forms and the C library's strtod.
 #include <cfenv>
 #include <cmath>

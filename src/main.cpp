@@ -1,4 +1,5 @@
 // xyz2geo: Earth-centred X Y Z in a listing to GRS 80 latitude, longitude and height.
+// SPDX-License-Identifier: MIT
 #include <cfenv>
 #include <cfloat>
 #include <csignal>

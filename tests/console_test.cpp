@@ -1,4 +1,5 @@
 // The program at a console: a pseudo-terminal for standard input and output.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

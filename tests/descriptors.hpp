@@ -1,4 +1,5 @@
 // Reading a file descriptor to its end, for the tests that run the program itself.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 // The program with standard input on a character device that is not a terminal.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <cerrno>

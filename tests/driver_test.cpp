@@ -1,4 +1,5 @@
 // The whole filter in memory: markers, result records, the stop and arithmetic faults.
+// SPDX-License-Identifier: MIT
 #include <string>
 
 #include <gtest/gtest.h>

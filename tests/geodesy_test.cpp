@@ -1,4 +1,5 @@
 // The installed conversion: ellipsoids, to_geodetic, split_angle and the record's units.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
 #include <limits>

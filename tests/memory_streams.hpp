@@ -1,4 +1,5 @@
 // Standard streams in memory, for running the filter inside a test or a fuzz harness.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Tests of the conversion of value text to doubles and of repeat-count text to integers.
+// SPDX-License-Identifier: MIT
 #include "number.hpp"
 
 #include <gtest/gtest.h>

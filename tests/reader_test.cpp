@@ -1,4 +1,5 @@
 // Tests of the reader: header records, free-form triples, console rules and input faults.
+// SPDX-License-Identifier: MIT
 #include "reader.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Integer fields, result records, advance sequences and the owed line end.
+// SPDX-License-Identifier: MIT
 #include <cerrno>
 #include <cstdint>
 #include <limits>

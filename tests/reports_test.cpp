@@ -1,4 +1,5 @@
 // The bytes of every failure report, of the stop and of the exit processing.
+// SPDX-License-Identifier: MIT
 #include "reports.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Round trips of the installed conversion: latitude, longitude, height to X Y Z and back.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <initializer_list>
 #include <string>

@@ -1,4 +1,5 @@
 // Write failures on standard output: which end the run with a report, which are ignored.
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <algorithm>

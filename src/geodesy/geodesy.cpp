@@ -1,4 +1,5 @@
 // GRS 80 constants, the Cartesian-to-geodetic iteration and the degree-minute-second split.
+// SPDX-License-Identifier: MIT
 #include "geodesy.hpp"
 
 #include <cmath>

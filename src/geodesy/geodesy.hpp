@@ -1,4 +1,5 @@
 // The conversion core in the filter's own terms: geocon, frmxyz, todms, toxyz, round_away.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // The driver: reads header records, finds the markers and converts the triples after them.
+// SPDX-License-Identifier: MIT
 #include "driver.hpp"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 // The scan of a listing: markers, their two coordinate triples and the result records.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Conversion of free-form value text: numbers to doubles, repeat counts to integers.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Header records and free-form coordinate triples from standard input.
+// SPDX-License-Identifier: MIT
 #include "reader.hpp"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Standard input as header records and free-form coordinate triples.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // Output records: advance sequences, the result record's fields and the owed line end.
+// SPDX-License-Identifier: MIT
 #include "records.hpp"
 
 #include <array>

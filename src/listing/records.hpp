@@ -1,4 +1,5 @@
 // Output records on standard output, and the line end that each of them owes.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // Failure reports, the stop message and the exit processing: every way a run ends.
+// SPDX-License-Identifier: MIT
 #include "reports.hpp"
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Start-up, the stop after a failed conversion, failure reports and the exit processing.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <string_view>

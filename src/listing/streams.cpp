@@ -1,4 +1,5 @@
 // The standard streams of the process, through the system calls themselves.
+// SPDX-License-Identifier: MIT
 #include "streams.hpp"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 // The process's standard streams and its exit, behind one seam.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <cstddef>
