@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,32 @@ void futex_wake(std::atomic<std::uint32_t>& word)
               nullptr, nullptr, 0);
 }
 
+// A hint to the processor that this thread is waiting in a loop.
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Calls done() until it is true or `limit` has passed; returns its last answer.
+template <typename Done>
+bool spin_until(Done done, std::chrono::microseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+            relax();
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return done();
+    }
+}
+
 // Whether counter a has reached b; the counters run on through their wrap.
 bool reached(std::uint32_t a, std::uint32_t b)
 {
@@ -45,6 +72,15 @@ constexpr std::uint32_t ring_slots = 256;
 // A writer that has run dry sleeps until this many entries wait (or the calling thread
 // waits for it), so that a faster writer is not woken for every record.
 constexpr std::uint32_t wake_batch = 16;
+// Around each read of input both threads would otherwise sleep and be woken once: the
+// calling thread while the writer makes the last writes before the read, the writer
+// while the read takes place. Waking a sleeping thread costs about as much as the read
+// itself, so each spins for a short while instead: the calling thread through the last
+// `settle_spin_entries` writes, the writer through the read (at most
+// `read_spin_limit`, then it sleeps as usual).
+constexpr std::uint32_t settle_spin_entries = 16;
+constexpr std::chrono::microseconds settle_spin_limit{50};
+constexpr std::chrono::microseconds read_spin_limit{50};
 
 // The writer only writes, so a small stack does; the sanitizers' runtimes need more.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -101,6 +137,7 @@ private:
     std::uint32_t next_ = 0;           // entries claimed and published
     std::uint32_t written_known_ = 0;  // entries known to be written
     bool joined_ = false;
+    bool reading_ = false;  // between a settle and the first entry after it
 
     // The writer thread's line: entries performed.
     alignas(64) std::atomic<std::uint32_t> tail_{0};
@@ -112,6 +149,9 @@ private:
     // writer's ending.
     alignas(64) std::atomic<std::uint32_t> caller_waits_for_{0};
     std::atomic<std::uint32_t> writer_asleep_{0};
+    // 1 from the calling thread's settle to its first entry after the read: a writer
+    // that runs dry then spins for a while before it sleeps.
+    std::atomic<std::uint32_t> caller_reads_{0};
     // Both threads' read-modify-writes of this one word are ordered, so each is a full
     // fence between the threads (and one that ThreadSanitizer follows, unlike
     // atomic_thread_fence).
@@ -189,6 +229,12 @@ void ring_writes::perform_all()
     std::uint32_t t = tail_.load(std::memory_order_relaxed);
     for (;;) {
         std::uint32_t h = head_.load(std::memory_order_acquire);
+        if (h == t && caller_reads_.load(std::memory_order_relaxed) != 0) {
+            // The calling thread reads input now, and new entries follow at once.
+            spin_until([&] { return head_.load(std::memory_order_acquire) != t; },
+                       read_spin_limit);
+            h = head_.load(std::memory_order_acquire);
+        }
         while (h == t) {
             writer_asleep_.store(1, std::memory_order_relaxed);
             full_fence();
@@ -275,9 +321,15 @@ void ring_writes::publish()
 {
     ++next_;
     head_.store(next_, std::memory_order_release);
-    if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
-        next_ - tail_.load(std::memory_order_relaxed) >= wake_batch)
+    if (reading_) {
+        // The writer spins or sleeps since the read: it takes this entry at once.
+        reading_ = false;
+        caller_reads_.store(0, std::memory_order_relaxed);
         wake_writer();
+    } else if (writer_asleep_.load(std::memory_order_relaxed) != 0 &&
+               next_ - tail_.load(std::memory_order_relaxed) >= wake_batch) {
+        wake_writer();
+    }
 }
 
 void ring_writes::record(const char* bytes, std::size_t size, std::size_t advance_size,
@@ -315,7 +367,18 @@ void ring_writes::end(int status)
 
 void ring_writes::settle()
 {
-    if (next_ != written_known_)
+    if (next_ == written_known_)
+        return;
+    if (!reading_) {
+        reading_ = true;
+        caller_reads_.store(1, std::memory_order_relaxed);
+    }
+    // Asleep until the last few writes, then awake through them, so that the read
+    // follows the last write without a wake-up in between.
+    const std::uint32_t last_few = next_ - settle_spin_entries;
+    if (next_ - written_known_ > settle_spin_entries && !reached(written(), last_few))
+        wait_until_written(last_few);
+    if (!spin_until([&] { return reached(written(), next_); }, settle_spin_limit))
         wait_until_written(next_);
 }
 
