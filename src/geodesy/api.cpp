@@ -10,14 +10,21 @@ namespace xyz2geo {
 
 namespace {
 
-// The circle constant and degrees per radian as make_geocon computes them at run time:
-// 4 atan(1) is the double nearest pi, and 180 / pi rounds the same here as there.
-constexpr double pi = 3.141592653589793;
-constexpr double degrees_per_radian = 180.0 / pi;
+// The constants block of the filter, made once by the filter's own make_geocon: its pi
+// and degrees per radian are then those of the program, bit for bit.
+const geodesy::geocon& filter_constants()
+{
+    static const geodesy::geocon gc = geodesy::make_geocon();
+    return gc;
+}
 
+// The filter's constants with the ellipsoid e in place of GRS 80.
 geodesy::geocon constants(const ellipsoid& e)
 {
-    return {e.semi_major_axis_m(), e.eccentricity_squared(), pi, degrees_per_radian};
+    geodesy::geocon gc = filter_constants();
+    gc.a = e.semi_major_axis_m();
+    gc.e2 = e.eccentricity_squared();
+    return gc;
 }
 
 outcome outcome_of(geodesy::outcome o)
@@ -62,8 +69,8 @@ cartesian_position to_cartesian_rad(const ellipsoid& e, double latitude_rad, dou
 cartesian_position to_cartesian_deg(const ellipsoid& e, double latitude_deg, double longitude_deg,
                                     double height_m) noexcept
 {
-    return to_cartesian_rad(e, latitude_deg / degrees_per_radian,
-                            longitude_deg / degrees_per_radian, height_m);
+    const double rad = filter_constants().rad;
+    return to_cartesian_rad(e, latitude_deg / rad, longitude_deg / rad, height_m);
 }
 
 std::optional<dms> split_angle(double angle_rad) noexcept
@@ -75,14 +82,15 @@ std::optional<dms> split_angle(double angle_rad) noexcept
     // forever for a large one: beyond three half turns the whole turns go first, by
     // an exact remainder, and todms adds the last one. The program's own angles lie
     // within [-pi, pi] and take the same path as there.
+    const geodesy::geocon& gc = filter_constants();
     double angle = angle_rad;
-    if (std::fabs(angle) > 3.0 * pi)
-        angle = std::fmod(angle, 2.0 * pi);
+    if (std::fabs(angle) > 3.0 * gc.pi)
+        angle = std::fmod(angle, 2.0 * gc.pi);
     std::int32_t deg = 0;
     std::int32_t min = 0;
     std::int32_t sign = 0;
     double sec = 0.0;
-    geodesy::todms(constants(ellipsoid::grs80()), angle, deg, min, sec, sign);
+    geodesy::todms(gc, angle, deg, min, sec, sign);
     return dms{sign, deg, min, sec};
 }
 

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "driver.hpp"
 
-#include <cmath>
 #include <string_view>
 
 #include "geodesy.hpp"
