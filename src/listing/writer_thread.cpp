@@ -59,6 +59,20 @@ bool spin_until(Done done, std::chrono::microseconds limit)
     }
 }
 
+// Asks for the cache line at p in the state for writing. The ring's lines pass from one
+// thread to the other and back: without this, each store of the calling thread into a
+// line that the writer last read waits for the writer's copy to be given up, and the
+// stores behind it wait too.
+void prefetch_for_writing(const void* p)
+{
+#if defined(__x86_64__)
+    // x86-64 processors without the instruction take it as a no-op.
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 // Whether counter a has reached b; the counters run on through their wrap.
 bool reached(std::uint32_t a, std::uint32_t b)
 {
@@ -72,6 +86,10 @@ constexpr std::uint32_t ring_slots = 256;
 // A writer that has run dry sleeps until this many entries wait (or the calling thread
 // waits for it), so that a faster writer is not woken for every record.
 constexpr std::uint32_t wake_batch = 16;
+// The calling thread asks for an entry's lines this many entries before it fills it,
+// and the writer for the head of the entry this many entries before it performs it.
+constexpr std::uint32_t prefetch_distance = 8;
+constexpr std::uint32_t read_ahead = 4;
 // Around each read of input both threads would otherwise sleep and be woken once: the
 // calling thread while the writer makes the last writes before the read, the writer
 // while the read takes place. Waking a sleeping thread costs about as much as the read
@@ -247,6 +265,10 @@ void ring_writes::perform_all()
         }
         for (; t != h; ++t) {
             const entry& e = ring_[t % ring_slots];
+            // The head of an entry a few places on, already handed over, is fetched
+            // from the calling thread's cache while this one is written.
+            if (h - t > read_ahead)
+                __builtin_prefetch(&ring_[(t + read_ahead) % ring_slots], 0);
             switch (e.what) {
             case entry::kind::record:
                 direct_.record(e.bytes, e.size, e.advance, e.line_end_owed);
@@ -314,6 +336,12 @@ entry& ring_writes::claim()
         wait_until_written(next_ - ring_slots / 2);
     if (ended_.load(std::memory_order_relaxed) != 0)
         written();
+    // The entry that far ahead holds one that the writer has performed.
+    if (next_ + prefetch_distance - written_known_ <= ring_slots) {
+        const entry& ahead = ring_[(next_ + prefetch_distance) % ring_slots];
+        for (std::size_t line = 0; line < sizeof ahead; line += alignof(entry))
+            prefetch_for_writing(reinterpret_cast<const char*>(&ahead) + line);
+    }
     return ring_[next_ % ring_slots];
 }
 
