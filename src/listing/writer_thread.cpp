@@ -59,20 +59,6 @@ bool spin_until(Done done, std::chrono::microseconds limit)
     }
 }
 
-// Asks for the cache line at p in the state for writing. The ring's lines pass from one
-// thread to the other and back: without this, each store of the calling thread into a
-// line that the writer last read waits for the writer's copy to be given up, and the
-// stores behind it wait too.
-void prefetch_for_writing(const void* p)
-{
-#if defined(__x86_64__)
-    // x86-64 processors without the instruction take it as a no-op.
-    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-    __builtin_prefetch(p, 1);
-#endif
-}
-
 // Whether counter a has reached b; the counters run on through their wrap.
 bool reached(std::uint32_t a, std::uint32_t b)
 {
@@ -86,8 +72,8 @@ constexpr std::uint32_t ring_slots = 256;
 // A writer that has run dry sleeps until this many entries wait (or the calling thread
 // waits for it), so that a faster writer is not woken for every record.
 constexpr std::uint32_t wake_batch = 16;
-// The calling thread asks for an entry's lines this many entries before it fills it,
-// and the writer for the head of the entry this many entries before it performs it.
+// The calling thread asks for an entry's cache lines this many entries before it fills
+// it, and the writer this many entries before it performs it.
 constexpr std::uint32_t prefetch_distance = 8;
 constexpr std::uint32_t read_ahead = 4;
 // Around each read of input both threads would otherwise sleep and be woken once: the
@@ -113,7 +99,7 @@ constexpr std::size_t writer_stack = std::size_t{128} << 10;
 constexpr std::size_t writer_stack = std::size_t{128} << 10;
 #endif
 
-// One write of the run as the calling thread decided it.
+// One write of the run as the calling thread decided it, on cache lines of its own.
 struct alignas(64) entry {
     enum class kind : std::uint8_t { record, unchecked, end, quit };
     kind what;
@@ -123,6 +109,31 @@ struct alignas(64) entry {
     std::uint32_t size;
     char bytes[160];  // the longest record has 137 bytes, a failure report fewer
 };
+
+// Asks for the cache lines of an entry, for writing or for reading. The ring's lines
+// pass from one thread to the other and back: without this, each store of the calling
+// thread into a line that the writer last read waits until the writer's copy is given
+// up, and every store behind it waits too; and the writer waits for each line to come
+// from the calling thread's cache.
+void prefetch(const entry& e, bool for_writing)
+{
+    const char* bytes = reinterpret_cast<const char*>(&e);
+    for (std::size_t line = 0; line < sizeof e; line += alignof(entry)) {
+#if defined(__x86_64__)
+        // x86-64 processors without PREFETCHW take it as a no-op; the compiler emits
+        // it only when told that the processor has it.
+        if (for_writing)
+            asm volatile("prefetchw %0" : : "m"(bytes[line]));
+        else
+            __builtin_prefetch(bytes + line, 0);
+#else
+        if (for_writing)
+            __builtin_prefetch(bytes + line, 1);
+        else
+            __builtin_prefetch(bytes + line, 0);
+#endif
+    }
+}
 
 class ring_writes final : public writes {
 public:
@@ -265,10 +276,10 @@ void ring_writes::perform_all()
         }
         for (; t != h; ++t) {
             const entry& e = ring_[t % ring_slots];
-            // The head of an entry a few places on, already handed over, is fetched
-            // from the calling thread's cache while this one is written.
+            // An entry a few places on, already handed over, is fetched from the
+            // calling thread's cache while this one is written.
             if (h - t > read_ahead)
-                __builtin_prefetch(&ring_[(t + read_ahead) % ring_slots], 0);
+                prefetch(ring_[(t + read_ahead) % ring_slots], false);
             switch (e.what) {
             case entry::kind::record:
                 direct_.record(e.bytes, e.size, e.advance, e.line_end_owed);
@@ -337,11 +348,8 @@ entry& ring_writes::claim()
     if (ended_.load(std::memory_order_relaxed) != 0)
         written();
     // The entry that far ahead holds one that the writer has performed.
-    if (next_ + prefetch_distance - written_known_ <= ring_slots) {
-        const entry& ahead = ring_[(next_ + prefetch_distance) % ring_slots];
-        for (std::size_t line = 0; line < sizeof ahead; line += alignof(entry))
-            prefetch_for_writing(reinterpret_cast<const char*>(&ahead) + line);
-    }
+    if (next_ + prefetch_distance - written_known_ <= ring_slots)
+        prefetch(ring_[(next_ + prefetch_distance) % ring_slots], true);
     return ring_[next_ % ring_slots];
 }
 
