@@ -17,10 +17,26 @@ long system_streams::read_input(char* buffer, std::size_t size)
 }
 
 // The system call itself: glibc's write is a cancellation point once the process has a
-// second thread, and pays for that on every call.
+// second thread, and pays for that on every call. On x86-64 the instruction is issued
+// right here, one function level fewer than through syscall(3): the returns after a
+// system call are dear (that one level was about 1 % of a run to /dev/null), and the
+// writer thread does little else but write.
 long system_streams::write(int fd, const char* data, std::size_t size)
 {
+#if defined(__x86_64__)
+    long result = SYS_write;
+    asm volatile("syscall"
+                 : "+a"(result)
+                 : "D"(fd), "S"(data), "d"(size)
+                 : "rcx", "r11", "memory");
+    if (result < 0 && result > -4096) {
+        errno = static_cast<int>(-result);
+        return -1;
+    }
+    return result;
+#else
     return ::syscall(SYS_write, fd, data, size);
+#endif
 }
 
 bool system_streams::is_character_device(int fd)
