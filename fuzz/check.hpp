@@ -1,6 +1,6 @@
 // What the fuzz targets share: the property check, the report table as a reader of
-// SPDX-License-Identifier: MIT
 // standard error sees it, and a console that delivers one typed line per read.
+// SPDX-License-Identifier: MIT
 #pragma once
 
 #include <algorithm>

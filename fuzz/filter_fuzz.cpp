@@ -1,7 +1,7 @@
 // Fuzz target for the whole filter: input bytes in, output and report bytes out, with
-// SPDX-License-Identifier: MIT
 // the ending, the record structure, chunking, consoles and write faults checked, and
 // the run on two threads compared with the serial run.
+// SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>

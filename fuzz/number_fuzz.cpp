@@ -1,6 +1,6 @@
 // Fuzz target for the value-text conversion: parse_real and parse_count on any bytes,
-// SPDX-License-Identifier: MIT
 // checked against a plain reading of the number forms and the C library's strtod.
+// SPDX-License-Identifier: MIT
 #include <cfenv>
 #include <cmath>
 #include <cstdint>

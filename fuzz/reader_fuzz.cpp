@@ -1,6 +1,6 @@
 // Fuzz target for the reader: header records and free-form triples from a byte buffer,
-// SPDX-License-Identifier: MIT
 // in an order picked by the first byte, delivered in several chunk sizes and by a console.
+// SPDX-License-Identifier: MIT
 #include <cmath>
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
 # Runs the program on NAME.in and compares standard output, standard error and the exit
-# SPDX-License-Identifier: MIT
 # status with NAME.out, NAME.err and NAME.status byte for byte, with a hex dump of both
 # on a mismatch. Missing .err means empty; missing .status means 0.
 #   cmake -DPROGRAM=... -DCASE=dir/NAME -DWORK=dir -P golden.cmake
+# SPDX-License-Identifier: MIT
 get_filename_component(name "${CASE}" NAME)
 set(actual_out "${WORK}/${name}.out")
 set(actual_err "${WORK}/${name}.err")

@@ -1,5 +1,4 @@
 # Installs the build into a staging folder (DESTDIR and a prefix), checks the installed
-# SPDX-License-Identifier: MIT
 # files, then configures, builds and runs the consumer project against them through
 # find_package(xyz2geo) and checks what it prints and that it is built as C++17, and
 # that the old include path <geodesy.hpp> is gone.

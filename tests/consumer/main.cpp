@@ -1,6 +1,6 @@
 // Converts one point both ways with the installed conversion and runs a listing through the filter.
-// SPDX-License-Identifier: MIT
 //   consumer LISTING OUTPUT: prints the point, writes the filter's output for LISTING to OUTPUT.
+// SPDX-License-Identifier: MIT
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
