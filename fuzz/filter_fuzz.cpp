@@ -114,17 +114,8 @@ private:
 outcome run_one(std::string_view input, const conditions& c, std::string* calls)
 {
     listing::testing::memory_streams io{std::string(input), c.chunk};
-    if (c.write_limit != SIZE_MAX || c.write_fail_at != SIZE_MAX) {
-        io.write_output = [&io, &c](const char* data, std::size_t size) -> long {
-            if (io.out.size() >= c.write_fail_at) {
-                errno = c.write_errno;
-                return c.write_errno == 0 ? 0 : -1;
-            }
-            const std::size_t n = std::min({size, c.write_limit, c.write_fail_at - io.out.size()});
-            io.out.append(data, n);
-            return static_cast<long>(n);
-        };
-    }
+    if (c.write_limit != SIZE_MAX || c.write_fail_at != SIZE_MAX)
+        io.fail_output(c.write_fail_at, c.write_errno, c.write_limit);
     flaky_streams flaky(io, c);
     outcome o;
     o.status = listing::testing::status_of([&flaky] { listing::run(flaky); });

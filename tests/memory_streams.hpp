@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -38,6 +40,21 @@ public:
     std::string err;  // bytes written to standard error
     // When set, called for writes to standard output in place of collecting them.
     std::function<long(const char*, std::size_t)> write_output;
+
+    // Makes standard output take at most `limit` bytes per write and fail once it holds
+    // `fail_at` bytes, with errno `error` (0: the write takes nothing).
+    void fail_output(std::size_t fail_at, int error, std::size_t limit = SIZE_MAX)
+    {
+        write_output = [this, fail_at, error, limit](const char* data, std::size_t size) -> long {
+            if (out.size() >= fail_at) {
+                errno = error;
+                return error == 0 ? 0 : -1;
+            }
+            const std::size_t n = std::min({size, limit, fail_at - out.size()});
+            out.append(data, n);
+            return static_cast<long>(n);
+        };
+    }
 
     long read_input(char* buffer, std::size_t size) override
     {

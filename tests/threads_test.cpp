@@ -194,15 +194,7 @@ outcome run_case(const listing_case& c, std::size_t chunk, bool threads, const s
                  bool console_input = false)
 {
     memory_streams io(c.input, chunk, console_input, false, threads);
-    io.write_output = [&io, &s](const char* data, std::size_t size) -> long {
-        if (io.out.size() >= s.fail_at) {
-            errno = s.error;
-            return s.error == 0 ? 0 : -1;
-        }
-        const std::size_t n = std::min({size, s.limit, s.fail_at - io.out.size()});
-        io.out.append(data, n);
-        return static_cast<long>(n);
-    };
+    io.fail_output(s.fail_at, s.error, s.limit);
     logged_streams logged(io, c.read_fail_at);
     const int status = status_of([&] { run(logged); });
     return {status, io.out, io.err, io.unread(), logged.calls(), logged.other_thread_wrote()};
