@@ -32,6 +32,7 @@
 #include "atan_tables.hpp"
 #include "crmath.hpp"
 #include "dd.hpp"
+#include "forms.hpp"
 #include "multi.hpp"
 
 namespace xyz2geo::math {
@@ -293,8 +294,11 @@ dd cut7(double v)
 // also after the bound's own rounding. The test takes |q| <= |u3| |P| (1 + u_r) <
 // 0x1.5556p-2 |u3| (|P| exceeds |q0| by under 2^-34), so that the bound waits for u3 and
 // not for q.
-template <bool fast_path, bool unit_d>
-double fast(double n, double d, int octant)
+//
+// The FMA form takes Dekker's product uh s_hi by a fused multiply-add: the same exact
+// pair, so every value and the bound are the same.
+template <bool fast_path, bool unit_d, bool fma>
+[[gnu::always_inline]] inline double fast(double n, double d, int octant)
 {
     // Adding 1.5 2^45, whose ulp is 1/128, rounds g to c and leaves i in the last bits.
     const double g = unit_d ? n - 0x1p-12 : (n - d * 0x1p-12) * (1.0 / d);
@@ -312,7 +316,7 @@ double fast(double n, double d, int octant)
                           : two_sum(sigma * (n - c * ds.hi), sigma * -(c * ds.lo));
     const double inv = 1.0 / s.hi;
     const double uh = num.hi * inv;
-    const dd p = two_prod(uh, s.hi);
+    const dd p = fma ? two_prod_fma(uh, s.hi) : two_prod(uh, s.hi);
     const double residual = ((num.hi - p.hi) + (num.lo - uh * den_l)) - p.lo;
 
     const double w = uh * uh;
@@ -340,8 +344,8 @@ double fast(double n, double d, int octant)
 
 // The angle's magnitude for |y|, |x| positive finite: n <= d, with en and ed the biased
 // exponents of n and d.
-template <bool fast_path>
-double magnitude(double n, double d, int en, int ed, int octant)
+template <bool fast_path, bool fma>
+[[gnu::always_inline]] inline double magnitude(double n, double d, int en, int ed, int octant)
 {
     // One unsigned test for 623 <= ed <= 1423; with it, ed - en <= 55 keeps n normal.
     if (static_cast<unsigned>(ed - 623) > 800 || ed - en > 55) [[unlikely]] {
@@ -360,13 +364,14 @@ double magnitude(double n, double d, int en, int ed, int octant)
     }
     // atan2(t, 1) for |t| <= 1, the tangent of a latitude, needs no quotient for i.
     if (d == 1.0)
-        return fast<fast_path, true>(n, 1.0, octant);
-    return fast<fast_path, false>(n, d, octant);
+        return fast<fast_path, true, fma>(n, 1.0, octant);
+    return fast<fast_path, false, fma>(n, d, octant);
 }
 
-// atan2 itself, or with the accurate path in place of the fast one.
-template <bool fast_path>
-double angle(double y, double x)
+// atan2 itself, or with the accurate path in place of the fast one; inlined into each
+// form's entry point, so that the FMA form's fused operations are compiled for its target.
+template <bool fast_path, bool fma>
+[[gnu::always_inline]] inline double angle(double y, double x)
 {
     const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t ay = std::bit_cast<std::uint64_t>(y) & magnitude_mask;
@@ -383,15 +388,19 @@ double angle(double y, double x)
     // sign, as the magnitude is never negative.
     const double my = std::fabs(y);
     const double mx = std::fabs(x);
-    const double r = magnitude<fast_path>(std::min(my, mx), std::max(my, mx), swap ? ex : ey,
+    const double r = magnitude<fast_path, fma>(std::min(my, mx), std::max(my, mx), swap ? ex : ey,
                                           swap ? ey : ex, octant);
     return std::copysign(r, y);
 }
 
 }  // namespace
 
-double atan2(double y, double x) noexcept { return angle<true>(y, x); }
+double forms::detail::atan2_portable(double y, double x) noexcept { return angle<true, false>(y, x); }
 
-double detail::atan2_accurate(double y, double x) noexcept { return angle<false>(y, x); }
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET double forms::detail::atan2_fma(double y, double x) noexcept { return angle<true, true>(y, x); }
+#endif
+
+double detail::atan2_accurate(double y, double x) noexcept { return angle<false, false>(y, x); }
 
 }  // namespace xyz2geo::math

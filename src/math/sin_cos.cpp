@@ -70,6 +70,7 @@
 
 #include "crmath.hpp"
 #include "dd.hpp"
+#include "forms.hpp"
 #include "sin_cos_internal.hpp"
 #include "sin_cos_poly.hpp"
 #include "sin_cos_tables.hpp"
@@ -136,13 +137,14 @@ constexpr double not_rounded = std::numeric_limits<double>::quiet_NaN();
 // For |x| < 1.5: x itself, which the table reaches.
 reduced unreduced(double x) { return {x, 0.0, 0, 0.0}; }
 
-// For |x| < 2^20.
-reduced reduce_short(double x)
+// For |x| < 2^20. With fma, x - k p1 in one operation: the same exact value.
+template <bool fma>
+[[gnu::always_inline]] inline reduced reduce_short(double x)
 {
     using namespace sin_cos_tables;
     // |x 2/pi| < 2^19.4: adding 1.5 2^52 rounds it to an integer, exactly as a double.
     const double kd = (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
-    const double y1 = x - kd * pio2_1;
+    const double y1 = fma ? std::fma(-kd, pio2_1, x) : x - kd * pio2_1;
     const dd s = two_sum(y1, -(kd * pio2_2));
     // Left as a pair: the evaluation needs s.hi first and the rest only later.
     return {s.hi, s.lo - kd * pio2_3, static_cast<int64_t>(kd), abs_of(kd) * k_bound};
@@ -200,9 +202,12 @@ reduced reduce_short(double x)
 }
 
 // a b exactly as hi + lo, for a with at most 26 significant bits: Dekker's product with
-// a as its own upper half.
-dd two_prod_26(double a, double b)
+// a as its own upper half, or the same pair by a fused multiply-add.
+template <bool fma>
+[[gnu::always_inline]] inline dd two_prod_26(double a, double b)
 {
+    if (fma)
+        return two_prod_fma(a, b);
     const double p = a * b;
     const dd bs = split(b);
     return {p, (a * bs.hi - p) + a * bs.lo};
@@ -243,13 +248,13 @@ struct split_argument {
 // at t: (sin a, cos a) gives sin(a + d), (cos a, -sin a) gives cos(a + d). |uh| >= 2^-9 or
 // uh = 0, |vh| <= 1 and vh has 26 bits. When exact (dl = 0, the argument not reduced),
 // dl's terms are left out: a product with a zero is not one that a compiler may drop.
-template <bool exact>
+template <bool exact, bool fma>
 [[gnu::always_inline]] inline dd combine(const split_argument& p, const double* t)
 {
     const double uh = t[0], ul = t[1], vh = t[2], vl = t[3];
     const double u = uh + ul;  // to 2^-53 relative, for the terms of the bracket
     const double v = vh + vl;
-    const dd vd = two_prod_26(vh, p.d.hi);
+    const dd vd = two_prod_26<fma>(vh, p.d.hi);
     const dd h = fast_two_sum(uh, vd.hi);  // |vd.hi| <= 2^-9
     // Each term joins as soon as it is known: the table's own first, then the rest of the
     // exact product and the two polynomials' terms, which come last and together.
@@ -268,7 +273,7 @@ struct both_unsigned {
     double s_sign, c_sign;  // +1 or -1
 };
 
-template <bool exact>
+template <bool exact, bool fma>
 [[gnu::always_inline]] inline both_unsigned eval_both(const reduced& r)
 {
     // sin(k pi/2 + r) and cos(k pi/2 + r) by the quadrant k mod 4: sin r, cos r, -sin r,
@@ -277,8 +282,8 @@ template <bool exact>
     const std::size_t odd = static_cast<std::size_t>(r.k & 1);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd s = combine<exact>(p, p.t + 2 * odd);
-    const dd c = combine<exact>(p, p.t + 2 - 2 * odd);
+    const dd s = combine<exact, fma>(p, p.t + 2 * odd);
+    const dd c = combine<exact, fma>(p, p.t + 2 - 2 * odd);
     constexpr double bounds[2] = {sin_bound, cos_bound};
     // Signs: the quadrant's, and that of r for sin |r|.
     const uint64_t s_neg = (static_cast<uint64_t>(r.k & 2) << 62) ^ (odd != 0 ? 0 : r_sign);
@@ -289,7 +294,7 @@ template <bool exact>
 
 // sin x (cosine false) or cos x (cosine true) from the reduced argument, or NaN when the
 // rounding test fails.
-template <bool cosine, bool exact>
+template <bool cosine, bool exact, bool fma>
 [[gnu::always_inline]] inline double eval_one(const reduced& r)
 {
     // Only the function of |r| that the quadrant calls for: for the sine, sin |r| in even
@@ -297,7 +302,7 @@ template <bool cosine, bool exact>
     const std::size_t use_cos = static_cast<std::size_t>(r.k & 1) ^ (cosine ? 1 : 0);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd y = combine<exact>(p, p.t + 2 * use_cos);
+    const dd y = combine<exact, fma>(p, p.t + 2 * use_cos);
     constexpr double bounds[2] = {sin_bound, cos_bound};
     if (!rounds_to_hi(y.hi, y.lo, bounds[use_cos] * abs_of(y.hi) + r.err)) [[unlikely]]
         return not_rounded;
@@ -306,23 +311,24 @@ template <bool cosine, bool exact>
     return y.hi * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
 }
 
-// sin x (cosine false) or cos x (cosine true), for any double.
-template <bool cosine>
-double sin_or_cos(double x)
+// sin x (cosine false) or cos x (cosine true), for any double; inlined into each form's
+// entry point, so that the FMA form's fused operations are compiled for its target.
+template <bool cosine, bool fma>
+[[gnu::always_inline]] inline double sin_or_cos(double x)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     double y;
     if (ax - bits_2m27 < bits_1p5 - bits_2m27) [[likely]] {
-        y = eval_one<cosine, true>(unreduced(x));
+        y = eval_one<cosine, true, fma>(unreduced(x));
     } else if (ax < bits_2p20) {
         if (ax < bits_2m27)
             return cosine ? 1.0 : ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
-        y = eval_one<cosine, false>(reduce_short(x));
+        y = eval_one<cosine, false, fma>(reduce_short<fma>(x));
     } else {
         if (ax >= bits_inf) [[unlikely]]
             return x - x;
         const reduced r = reduce_long(x);
-        y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false>(r);
+        y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false, fma>(r);
     }
     if (y == y) [[likely]]
         return y;
@@ -341,13 +347,14 @@ double sin_or_cos(double x)
         sin_cos_detail::accurate(x, s_ok ? nullptr : &s, c_ok ? nullptr : &c);
 }
 
-// sin x and cos x, for any double.
-void sin_and_cos(double x, double& s, double& c)
+// sin x and cos x, for any double; inlined as sin_or_cos.
+template <bool fma>
+[[gnu::always_inline]] inline void sin_and_cos(double x, double& s, double& c)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     // 2^-27 <= |x| < 1.5, where latitudes mostly lie, in one comparison.
     if (ax - bits_2m27 < bits_1p5 - bits_2m27) [[likely]] {
-        finish(x, eval_both<true>(unreduced(x)), s, c);
+        finish(x, eval_both<true, fma>(unreduced(x)), s, c);
         return;
     }
     both_unsigned f;
@@ -359,7 +366,7 @@ void sin_and_cos(double x, double& s, double& c)
             c = 1.0;
             return;
         }
-        f = eval_both<false>(reduce_short(x));
+        f = eval_both<false, fma>(reduce_short<fma>(x));
     } else {
         if (ax >= bits_inf) [[unlikely]] {
             s = c = x - x;
@@ -370,7 +377,7 @@ void sin_and_cos(double x, double& s, double& c)
             sin_cos_detail::accurate(x, &s, &c);
             return;
         }
-        f = eval_both<false>(r);
+        f = eval_both<false, fma>(r);
     }
     finish(x, f, s, c);
 }
@@ -384,20 +391,31 @@ bool fast(double x, fast_result& out) noexcept
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     if (ax < bits_2m27 || ax >= bits_inf)
         return false;
-    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short(x) : reduce_long(x);
+    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short<false>(x) : reduce_long(x);
     if (r.k == no_quadrant)
         return false;
-    const both_unsigned f = ax < bits_1p5 ? eval_both<true>(r) : eval_both<false>(r);
+    const both_unsigned f = ax < bits_1p5 ? eval_both<true, false>(r) : eval_both<false, false>(r);
     out = {{f.s.hi * f.s_sign, f.s.lo * f.s_sign}, {f.c.hi * f.c_sign, f.c.lo * f.c_sign}, f.s_err, f.c_err};
     return true;
 }
 
 }  // namespace sin_cos_detail
 
-double sin(double x) noexcept { return sin_or_cos<false>(x); }
+double forms::detail::sin_portable(double x) noexcept { return sin_or_cos<false, false>(x); }
 
-double cos(double x) noexcept { return sin_or_cos<true>(x); }
+double forms::detail::cos_portable(double x) noexcept { return sin_or_cos<true, false>(x); }
 
-void sincos(double x, double& s, double& c) noexcept { sin_and_cos(x, s, c); }
+void forms::detail::sincos_portable(double x, double& s, double& c) noexcept { sin_and_cos<false>(x, s, c); }
+
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET double forms::detail::sin_fma(double x) noexcept { return sin_or_cos<false, true>(x); }
+
+XYZ2GEO_FMA_TARGET double forms::detail::cos_fma(double x) noexcept { return sin_or_cos<true, true>(x); }
+
+XYZ2GEO_FMA_TARGET void forms::detail::sincos_fma(double x, double& s, double& c) noexcept
+{
+    sin_and_cos<true>(x, s, c);
+}
+#endif
 
 }  // namespace xyz2geo::math
