@@ -100,19 +100,18 @@ constexpr double k_bound = (sin_cos_tables::pio2_error + sin_cos_tables::pio2_3 
 // of optimisation, where the same mask through the integer registers costs a round trip.
 double abs_of(double v) { return std::fabs(v); }
 
-// True when every value within err of hi + lo rounds to hi, given that hi is the double
-// nearest hi + lo and 2^-969 <= |hi|. Half the gap above |hi| is 2^(e - 53) for |hi| in
-// [2^e, 2^(e + 1)); below a power of two the gap is half as wide.
-bool rounds_to_hi(double hi, double lo, double err)
+// The double nearest every value within err of hi + lo, into out, or false when they do
+// not all round alike; for |lo| <= 2^-53 |hi| and err <= 2^-60 |hi|, with err above the
+// true bound by more than 2^-105 |hi|. The ends hi + lo -+ err round as computed: lo -+ err
+// rounds by at most 2^-53 (|lo| + err) < 2^-105.9 |hi|, which the margin covers, so the
+// computed left end lies at or below the true one and the right end at or above it, and
+// rounding to nearest is monotonic: when both ends give the same double, every value
+// between them does. Four additions in the floating-point unit, no round trip through the
+// integer registers.
+[[gnu::always_inline]] inline bool rounded(double hi, double lo, double err, double& out)
 {
-    const uint64_t h = std::bit_cast<uint64_t>(hi);
-    // Without a branch: the signs of hi and lo are as good as random.
-    const uint64_t below_power_of_2 =
-        static_cast<uint64_t>((h & 0x000fffffffffffff) == 0) & ((h ^ std::bit_cast<uint64_t>(lo)) >> 63);
-    const double half = std::bit_cast<double>((h & bits_inf) - ((53 + below_power_of_2) << 52));
-    // |lo| + err < half, as computed, implies it exactly: half is a power of two and
-    // rounding to nearest is monotonic.
-    return abs_of(lo) + err < half;
+    out = hi + (lo - err);
+    return out == hi + (lo + err);
 }
 
 // v with its sign flipped when the sign bit of flip is set.
@@ -122,6 +121,18 @@ double flip_sign(double v, uint64_t flip) { return std::bit_cast<double>(std::bi
 // late in a chain where a flip of the bits would be a round trip through the integer
 // registers.
 double unit(uint64_t sign) { return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0) | (sign & ~abs_mask)); }
+
+// The evaluation's bounds by the function of |r| evaluated, sin |r| first; in static
+// storage, so that indexing them puts no array on the stack.
+constexpr double bounds[2] = {sin_bound, cos_bound};
+
+// The error bound of y: the relative part, and the reduction's absolute part, which is 0
+// without a reduction and then not added.
+template <bool exact>
+[[gnu::always_inline]] inline double error_bound(double relative, double y, double reduction)
+{
+    return exact ? relative * abs_of(y) : relative * abs_of(y) + reduction;
+}
 
 struct reduced {
     double rh, rl;  // r = rh + rl, |r| < 1.5, |rl| <= ulp(rh)/2 + 2^-48.7
@@ -284,11 +295,10 @@ template <bool exact, bool fma>
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
     const dd s = combine<exact, fma>(p, p.t + 2 * odd);
     const dd c = combine<exact, fma>(p, p.t + 2 - 2 * odd);
-    constexpr double bounds[2] = {sin_bound, cos_bound};
     // Signs: the quadrant's, and that of r for sin |r|.
     const uint64_t s_neg = (static_cast<uint64_t>(r.k & 2) << 62) ^ (odd != 0 ? 0 : r_sign);
     const uint64_t c_neg = (static_cast<uint64_t>((r.k + 1) & 2) << 62) ^ (odd != 0 ? r_sign : 0);
-    return {s, c, bounds[odd] * abs_of(s.hi) + r.err, bounds[1 - odd] * abs_of(c.hi) + r.err,
+    return {s, c, error_bound<exact>(bounds[odd], s.hi, r.err), error_bound<exact>(bounds[1 - odd], c.hi, r.err),
             unit(s_neg), unit(c_neg)};
 }
 
@@ -303,12 +313,35 @@ template <bool cosine, bool exact, bool fma>
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
     const dd y = combine<exact, fma>(p, p.t + 2 * use_cos);
-    constexpr double bounds[2] = {sin_bound, cos_bound};
-    if (!rounds_to_hi(y.hi, y.lo, bounds[use_cos] * abs_of(y.hi) + r.err)) [[unlikely]]
+    double v;
+    if (!rounded(y.hi, y.lo, error_bound<exact>(bounds[use_cos], y.hi, r.err), v)) [[unlikely]]
         return not_rounded;
     // The quadrant's sign as in eval_both; sin |r| also carries the sign of r.
     const uint64_t neg = static_cast<uint64_t>(cosine ? (r.k + 1) & 2 : r.k & 2) << 62;
-    return y.hi * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
+    return v * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
+}
+
+// sin x (cosine false) or cos x (cosine true) by the accurate path; apart, so that the
+// fast path keeps no value in memory.
+template <bool cosine>
+[[gnu::noinline]] double accurate_one(double x)
+{
+    double y;
+    sin_cos_detail::accurate(x, cosine ? nullptr : &y, cosine ? &y : nullptr);
+    return y;
+}
+
+// sin x (cosine false) or cos x (cosine true) for 2^20 <= |x|, NaN and infinities
+// included. Apart from the common paths, since the long reduction's result comes back in
+// memory; in the portable form, which gives the same values.
+template <bool cosine>
+[[gnu::noinline]] double sin_or_cos_huge(double x)
+{
+    if ((std::bit_cast<uint64_t>(x) & abs_mask) >= bits_inf) [[unlikely]]
+        return x - x;
+    const reduced r = reduce_long(x);
+    const double y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false, false>(r);
+    return y == y ? y : accurate_one<cosine>(x);
 }
 
 // sin x (cosine false) or cos x (cosine true), for any double; inlined into each form's
@@ -325,26 +358,38 @@ template <bool cosine, bool fma>
             return cosine ? 1.0 : ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
         y = eval_one<cosine, false, fma>(reduce_short<fma>(x));
     } else {
-        if (ax >= bits_inf) [[unlikely]]
-            return x - x;
-        const reduced r = reduce_long(x);
-        y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false, fma>(r);
+        return sin_or_cos_huge<cosine>(x);
     }
     if (y == y) [[likely]]
         return y;
-    sin_cos_detail::accurate(x, cosine ? nullptr : &y, cosine ? &y : nullptr);
-    return y;
+    return accurate_one<cosine>(x);
 }
 
 // s and c from f, by the rounding test, or by the accurate path where it fails.
 [[gnu::always_inline]] inline void finish(double x, const both_unsigned& f, double& s, double& c)
 {
-    const bool s_ok = rounds_to_hi(f.s.hi, f.s.lo, f.s_err);
-    const bool c_ok = rounds_to_hi(f.c.hi, f.c.lo, f.c_err);
-    s = f.s.hi * f.s_sign;
-    c = f.c.hi * f.c_sign;
+    double sv, cv;
+    const bool s_ok = rounded(f.s.hi, f.s.lo, f.s_err, sv);
+    const bool c_ok = rounded(f.c.hi, f.c.lo, f.c_err, cv);
+    s = sv * f.s_sign;
+    c = cv * f.c_sign;
     if (!(s_ok && c_ok)) [[unlikely]]
         sin_cos_detail::accurate(x, s_ok ? nullptr : &s, c_ok ? nullptr : &c);
+}
+
+// sin x and cos x for 2^20 <= |x|, as sin_or_cos_huge.
+[[gnu::noinline]] void sin_and_cos_huge(double x, double& s, double& c)
+{
+    if ((std::bit_cast<uint64_t>(x) & abs_mask) >= bits_inf) [[unlikely]] {
+        s = c = x - x;
+        return;
+    }
+    const reduced r = reduce_long(x);
+    if (r.k == no_quadrant) [[unlikely]] {
+        sin_cos_detail::accurate(x, &s, &c);
+        return;
+    }
+    finish(x, eval_both<false, false>(r), s, c);
 }
 
 // sin x and cos x, for any double; inlined as sin_or_cos.
@@ -357,29 +402,18 @@ template <bool fma>
         finish(x, eval_both<true, fma>(unreduced(x)), s, c);
         return;
     }
-    both_unsigned f;
-    if (ax < bits_2p20) {
-        // The range test above wraps for ax below 2^-27, which cppcheck does not follow.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (ax < bits_2m27) {
-            s = ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
-            c = 1.0;
-            return;
-        }
-        f = eval_both<false, fma>(reduce_short<fma>(x));
-    } else {
-        if (ax >= bits_inf) [[unlikely]] {
-            s = c = x - x;
-            return;
-        }
-        const reduced r = reduce_long(x);
-        if (r.k == no_quadrant) [[unlikely]] {
-            sin_cos_detail::accurate(x, &s, &c);
-            return;
-        }
-        f = eval_both<false, fma>(r);
+    if (ax >= bits_2p20) {
+        sin_and_cos_huge(x, s, c);
+        return;
     }
-    finish(x, f, s, c);
+    // The range test above wraps for ax below 2^-27, which cppcheck does not follow.
+    // cppcheck-suppress knownConditionTrueFalse
+    if (ax < bits_2m27) {
+        s = ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
+        c = 1.0;
+        return;
+    }
+    finish(x, eval_both<false, fma>(reduce_short<fma>(x)), s, c);
 }
 
 }  // namespace
