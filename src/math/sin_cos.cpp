@@ -259,12 +259,11 @@ struct split_argument {
 // at t: (sin a, cos a) gives sin(a + d), (cos a, -sin a) gives cos(a + d). |uh| >= 2^-9 or
 // uh = 0, |vh| <= 1 and vh has 26 bits. When exact (dl = 0, the argument not reduced),
 // dl's terms are left out: a product with a zero is not one that a compiler may drop.
+// u and v are uh + ul and vh + vl rounded, to 2^-53 relative, for the terms of the bracket.
 template <bool exact, bool fma>
-[[gnu::always_inline]] inline dd combine(const split_argument& p, const double* t)
+[[gnu::always_inline]] inline dd combine(const split_argument& p, const double* t, double u, double v)
 {
     const double uh = t[0], ul = t[1], vh = t[2], vl = t[3];
-    const double u = uh + ul;  // to 2^-53 relative, for the terms of the bracket
-    const double v = vh + vl;
     const dd vd = two_prod_26<fma>(vh, p.d.hi);
     const dd h = fast_two_sum(uh, vd.hi);  // |vd.hi| <= 2^-9
     // Each term joins as soon as it is known: the table's own first, then the rest of the
@@ -293,8 +292,12 @@ template <bool exact, bool fma>
     const std::size_t odd = static_cast<std::size_t>(r.k & 1);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd s = combine<exact, fma>(p, p.t + 2 * odd);
-    const dd c = combine<exact, fma>(p, p.t + 2 - 2 * odd);
+    // sin a and cos a rounded, each once for both: the row holds -sin a as -Sh, -Sl, whose
+    // sum is exactly minus that of Sh and Sl.
+    const double sin_a = p.t[0] + p.t[1];
+    const double cos_a = p.t[2] + p.t[3];
+    const dd s = combine<exact, fma>(p, p.t + 2 * odd, odd != 0 ? cos_a : sin_a, odd != 0 ? -sin_a : cos_a);
+    const dd c = combine<exact, fma>(p, p.t + 2 - 2 * odd, odd != 0 ? sin_a : cos_a, odd != 0 ? cos_a : -sin_a);
     // Signs: the quadrant's, and that of r for sin |r|.
     const uint64_t s_neg = (static_cast<uint64_t>(r.k & 2) << 62) ^ (odd != 0 ? 0 : r_sign);
     const uint64_t c_neg = (static_cast<uint64_t>((r.k + 1) & 2) << 62) ^ (odd != 0 ? r_sign : 0);
@@ -312,7 +315,8 @@ template <bool cosine, bool exact, bool fma>
     const std::size_t use_cos = static_cast<std::size_t>(r.k & 1) ^ (cosine ? 1 : 0);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
     const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd y = combine<exact, fma>(p, p.t + 2 * use_cos);
+    const double* t = p.t + 2 * use_cos;
+    const dd y = combine<exact, fma>(p, t, t[0] + t[1], t[2] + t[3]);
     double v;
     if (!rounded(y.hi, y.lo, error_bound<exact>(bounds[use_cos], y.hi, r.err), v)) [[unlikely]]
         return not_rounded;
