@@ -2,8 +2,11 @@
 // GeographicLib's, on the same arguments in one process.
 // SPDX-License-Identifier: MIT
 //
-// Per call, throughput (the calls independent of each other), over fixed, deterministic
-// argument sets of 4,096 values:
+// Per call, over fixed, deterministic argument sets of 4,096 values, as throughput (the
+// calls independent of each other) and, for the names ending in "/chained", as latency:
+// each argument then waits for the previous result (it is the set's value plus r - r,
+// which no compiler may fold, as r might be infinite), as in the conversion, where
+// atan2's latitude goes to sincos. The sets:
 // - sin, cos, sincos: latitudes uniform in [-pi/2, pi/2], and uniform in [-2^20, 2^20];
 // - atan2: atan2(t, 1) of the tangents of latitudes uniform with |t| <= 10^3, and
 //   atan2(y, x) of survey coordinates uniform in +-6.4e6 m;
@@ -111,14 +114,15 @@ void label(benchmark::State& state, impl which)
 
 enum class function { sin, cos, sincos };
 
-template <function f, impl which>
+template <function f, impl which, bool chained>
 void sin_cos(benchmark::State& state, const std::vector<double>* args)
 {
     const form_scope scope(which);
     const std::vector<double>& a = *args;
     std::size_t i = 0;
+    double last = 0.0;
     for (auto _ : state) {
-        const double x = a[i++ % set_size];
+        const double x = chained ? a[i++ % set_size] + (last - last) : a[i++ % set_size];
         if constexpr (f == function::sincos) {
             double s = 0.0;
             double c = 0.0;
@@ -128,6 +132,7 @@ void sin_cos(benchmark::State& state, const std::vector<double>* args)
                 math::sincos(x, s, c);
             benchmark::DoNotOptimize(s);
             benchmark::DoNotOptimize(c);
+            last = s + c;
         } else {
             double r = 0.0;
             if constexpr (which == libm)
@@ -135,22 +140,26 @@ void sin_cos(benchmark::State& state, const std::vector<double>* args)
             else
                 r = f == function::sin ? math::sin(x) : math::cos(x);
             benchmark::DoNotOptimize(r);
+            last = r;
         }
     }
     label(state, which);
 }
 
-template <impl which>
+template <impl which, bool chained>
 void arc_tangent(benchmark::State& state, const std::vector<double>* ys, const std::vector<double>* xs)
 {
     const form_scope scope(which);
     const std::vector<double>& y = *ys;
     std::size_t i = 0;
+    double last = 0.0;
     for (auto _ : state) {
         const std::size_t k = i++ % set_size;
         const double x = xs != nullptr ? (*xs)[k] : 1.0;
-        const double r = which == libm ? std::atan2(y[k], x) : math::atan2(y[k], x);
+        const double yk = chained ? y[k] + (last - last) : y[k];
+        const double r = which == libm ? std::atan2(yk, x) : math::atan2(yk, x);
         benchmark::DoNotOptimize(r);
+        last = r;
     }
     label(state, which);
 }
@@ -162,11 +171,17 @@ void register_sin_cos(const char* name)
     const std::pair<const char*, const std::vector<double>*> sets[] = {{"latitude", &latitudes()},
                                                                         {"wide", &wide()}};
     for (const auto& [set, args] : sets) {
-        benchmark::RegisterBenchmark((n + "/own/" + set).c_str(), sin_cos<f, own>, args);
+        benchmark::RegisterBenchmark((n + "/own/" + set).c_str(), sin_cos<f, own, false>, args);
         if (math::forms::fma_available())
-            benchmark::RegisterBenchmark((n + "/own_portable/" + set).c_str(), sin_cos<f, own_portable>, args);
-        benchmark::RegisterBenchmark((n + "/libm/" + set).c_str(), sin_cos<f, libm>, args);
+            benchmark::RegisterBenchmark((n + "/own_portable/" + set).c_str(), sin_cos<f, own_portable, false>, args);
+        benchmark::RegisterBenchmark((n + "/libm/" + set).c_str(), sin_cos<f, libm, false>, args);
     }
+    const std::string chained = "/latitude/chained";
+    benchmark::RegisterBenchmark((n + "/own" + chained).c_str(), sin_cos<f, own, true>, &latitudes());
+    if (math::forms::fma_available())
+        benchmark::RegisterBenchmark((n + "/own_portable" + chained).c_str(), sin_cos<f, own_portable, true>,
+                                     &latitudes());
+    benchmark::RegisterBenchmark((n + "/libm" + chained).c_str(), sin_cos<f, libm, true>, &latitudes());
 }
 
 void register_atan2()
@@ -176,10 +191,17 @@ void register_atan2()
     for (const auto& [set, xs] : sets) {
         const std::vector<double>* ys = xs != nullptr ? &plane_y() : &tangents();
         const std::string n = std::string("atan2/");
-        benchmark::RegisterBenchmark((n + "own/" + set).c_str(), arc_tangent<own>, ys, xs);
-        if (math::forms::fma_available())
-            benchmark::RegisterBenchmark((n + "own_portable/" + set).c_str(), arc_tangent<own_portable>, ys, xs);
-        benchmark::RegisterBenchmark((n + "libm/" + set).c_str(), arc_tangent<libm>, ys, xs);
+        for (const bool chained : {false, true}) {
+            const std::string tail = std::string(set) + (chained ? "/chained" : "");
+            benchmark::RegisterBenchmark((n + "own/" + tail).c_str(),
+                                         chained ? arc_tangent<own, true> : arc_tangent<own, false>, ys, xs);
+            if (math::forms::fma_available())
+                benchmark::RegisterBenchmark((n + "own_portable/" + tail).c_str(),
+                                             chained ? arc_tangent<own_portable, true> : arc_tangent<own_portable, false>,
+                                             ys, xs);
+            benchmark::RegisterBenchmark((n + "libm/" + tail).c_str(),
+                                         chained ? arc_tangent<libm, true> : arc_tangent<libm, false>, ys, xs);
+        }
     }
 }
 
