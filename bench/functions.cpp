@@ -8,8 +8,10 @@
 // which no compiler may fold, as r might be infinite), as in the conversion, where
 // atan2's latitude goes to sincos. The sets:
 // - sin, cos, sincos: latitudes uniform in [-pi/2, pi/2], and uniform in [-2^20, 2^20];
-// - atan2: atan2(t, 1) of the tangents of latitudes uniform with |t| <= 10^3, and
-//   atan2(y, x) of survey coordinates uniform in +-6.4e6 m;
+//   chained, also "polar": latitudes within 2 degrees of a pole;
+// - atan2: atan2(t, 1) of the tangents of latitudes uniform with |t| <= 10^3 and of the
+//   polar latitudes' tangents, and atan2(y, x) of survey coordinates uniform in
+//   +-6.4e6 m;
 // - to_geodetic (GRS 80) against GeographicLib's Geocentric::Reverse, on surface points
 //   at all latitudes with heights from -500 m to 9 km (the benchmarks' listing points),
 //   when GeographicLib was found at configure time.
@@ -56,6 +58,30 @@ std::vector<double> uniform(std::uint64_t seed, double low, double high)
 const std::vector<double>& latitudes()
 {
     static const std::vector<double> v = uniform(11, -M_PI / 2, M_PI / 2);
+    return v;
+}
+
+// Latitudes within 2 degrees of a pole, north or south, as in the polar listings.
+const std::vector<double>& polar()
+{
+    static const std::vector<double> v = [] {
+        std::vector<double> p = uniform(16, M_PI / 90 * 44, M_PI / 2);
+        for (std::size_t i = 0; i < p.size(); i += 2)
+            p[i] = -p[i];
+        return p;
+    }();
+    return v;
+}
+
+// Their tangents.
+const std::vector<double>& polar_tangents()
+{
+    static const std::vector<double> v = [] {
+        std::vector<double> t = polar();
+        for (double& x : t)
+            x = std::tan(x);
+        return t;
+    }();
     return v;
 }
 
@@ -176,20 +202,28 @@ void register_sin_cos(const char* name)
             benchmark::RegisterBenchmark((n + "/own_portable/" + set).c_str(), sin_cos<f, own_portable, false>, args);
         benchmark::RegisterBenchmark((n + "/libm/" + set).c_str(), sin_cos<f, libm, false>, args);
     }
-    const std::string chained = "/latitude/chained";
-    benchmark::RegisterBenchmark((n + "/own" + chained).c_str(), sin_cos<f, own, true>, &latitudes());
-    if (math::forms::fma_available())
-        benchmark::RegisterBenchmark((n + "/own_portable" + chained).c_str(), sin_cos<f, own_portable, true>,
-                                     &latitudes());
-    benchmark::RegisterBenchmark((n + "/libm" + chained).c_str(), sin_cos<f, libm, true>, &latitudes());
+    const std::pair<const char*, const std::vector<double>*> chained_sets[] = {{"latitude", &latitudes()},
+                                                                                {"polar", &polar()}};
+    for (const auto& [set, args] : chained_sets) {
+        const std::string tail = std::string("/") + set + "/chained";
+        benchmark::RegisterBenchmark((n + "/own" + tail).c_str(), sin_cos<f, own, true>, args);
+        if (math::forms::fma_available())
+            benchmark::RegisterBenchmark((n + "/own_portable" + tail).c_str(), sin_cos<f, own_portable, true>, args);
+        benchmark::RegisterBenchmark((n + "/libm" + tail).c_str(), sin_cos<f, libm, true>, args);
+    }
 }
 
 void register_atan2()
 {
-    const std::pair<const char*, const std::vector<double>*> sets[] = {{"tangent", nullptr},
-                                                                        {"plane", &plane_x()}};
-    for (const auto& [set, xs] : sets) {
-        const std::vector<double>* ys = xs != nullptr ? &plane_y() : &tangents();
+    struct set {
+        const char* name;
+        const std::vector<double>* ys;
+        const std::vector<double>* xs;  // null for 1
+    };
+    const set sets[] = {{"tangent", &tangents(), nullptr},
+                        {"polar_tangent", &polar_tangents(), nullptr},
+                        {"plane", &plane_y(), &plane_x()}};
+    for (const auto& [set, ys, xs] : sets) {
         const std::string n = std::string("atan2/");
         for (const bool chained : {false, true}) {
             const std::string tail = std::string(set) + (chained ? "/chained" : "");

@@ -4,11 +4,13 @@
 //
 // Each function has a portable form, which multiplies exactly by Dekker's product, and,
 // where the target can have fused multiply-adds, a form that takes the same exact
-// products from them. Both give every intermediate value bit for bit alike (an exact
-// product is one pair of doubles, however it is found), so they share their error
-// bounds and their results; the FMA form only has shorter chains. The compiler is never
-// allowed to contract on its own: a fused multiply-add appears only where the FMA form
-// writes one.
+// products from them (an exact product is one pair of doubles, however it is found).
+// atan2's FMA form changes nothing else, so it computes every value bit for bit as the
+// portable form does; the sine's and cosine's also fuse five sums of products, each
+// with one rounding in place of two, under the bounds derived beside them
+// (sin_cos.cpp). Both forms return the correctly rounded result, so their results are
+// the same; the FMA form only has shorter chains. The compiler is never allowed to
+// contract on its own: a fused multiply-add appears only where the FMA form writes one.
 //
 // On x86 the FMA form is compiled for processors with FMA3 and chosen at the first call
 // when the processor has it; on targets that always have fused multiply-adds (AArch64)

@@ -55,6 +55,19 @@
 //  early terms, 0.06 where there is a reduction: in all 3.17, 2^-69.34 (for |r| <= pi/4
 //  (1 + 2^-30), where cos a <= 1.003 y, it is less). The bounds below also hold the
 //  reductions' relative parts (|r| <= 1.11 |y| wherever there is a reduction).
+//  The FMA form (forms.hpp) evaluates the same terms in the same order, with five sums
+//  a b + c fused: s5 + z s7 and its product with dh z^2 added to dh z s3 in d^3 P,
+//  c4 + z c6 and its product with z^2 added to -z/2 in cos dh - 1, ul + vl dh,
+//  u (cos d - 1) added to the early terms, and v d^3 P added to the low part of vh dh;
+//  and it takes the exact products (vh dh, and x - k p1 in the short reduction) from
+//  fused multiply-adds, which give the same two doubles as Dekker's. A fused sum drops
+//  the rounding of its product and rounds a b + c, which lies within that dropped
+//  rounding of RN(a b) + c, so its own rounding errs by at most 2^-53 |RN(a b) + c|
+//  (1 + 2^-52): each term of the list above is no larger than in the portable form, the
+//  products' roundings (of u and cos dh - 1, of d^3 P and cos a, and those inside the
+//  polynomials) and their shares of the later sums' roundings only fall away, and the
+//  bounds 2^-68.13 and 2^-69.34 hold for the FMA form as they stand (the 2^-52 of a
+//  rounding is far inside their margin of 2^-12).
 //  Rounding test: the exact value lies within err = bound |yh| + the reduction's absolute
 //  part of yh + yl, with yh the double nearest yh + yl; yh is its correct rounding when
 //  |yl| + err is below half the gap from yh to its neighbour on yl's side.
@@ -84,6 +97,7 @@ using std::uint64_t;
 constexpr uint64_t abs_mask = 0x7fffffffffffffff;
 constexpr uint64_t bits_2m27 = 0x3e40000000000000;  // 2^-27
 constexpr uint64_t bits_2p20 = 0x4130000000000000;  // 2^20
+constexpr uint64_t bits_2p25 = 0x4002000000000000;  // 2.25, below which k is +-1 from 1.5 on
 constexpr uint64_t bits_1p5 = 0x3ff8000000000000;   // 1.5, the end of the table's own reach
 constexpr uint64_t bits_min_normal = 0x0010000000000000;
 constexpr uint64_t bits_inf = 0x7ff0000000000000;
@@ -148,13 +162,15 @@ constexpr double not_rounded = std::numeric_limits<double>::quiet_NaN();
 // For |x| < 1.5: x itself, which the table reaches.
 reduced unreduced(double x) { return {x, 0.0, 0, 0.0}; }
 
-// For |x| < 2^20. With fma, x - k p1 in one operation: the same exact value.
-template <bool fma>
+// For |x| < 2^20. With fma, x - k p1 in one operation: the same exact value. near_pio2
+// says that 1.5 <= |x| < 2.25, where k is the sign of x (|x| 2/pi lies in [0.95, 1.44])
+// and is taken as such, without waiting for the product.
+template <bool fma, bool near_pio2 = false>
 [[gnu::always_inline]] inline reduced reduce_short(double x)
 {
     using namespace sin_cos_tables;
     // |x 2/pi| < 2^19.4: adding 1.5 2^52 rounds it to an integer, exactly as a double.
-    const double kd = (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
+    const double kd = near_pio2 ? std::copysign(1.0, x) : (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
     const double y1 = fma ? std::fma(-kd, pio2_1, x) : x - kd * pio2_1;
     const dd s = two_sum(y1, -(kd * pio2_2));
     // Left as a pair: the evaluation needs s.hi first and the rest only later.
@@ -234,6 +250,14 @@ struct split_argument {
     double cos_dh_m1;  // cos d - 1 = cos_dh_m1 - dh dl
 };
 
+// a b + c: rounded twice in the portable form, once in the FMA form.
+template <bool fma>
+[[gnu::always_inline]] inline double mul_add(double a, double b, double c)
+{
+    return fma ? std::fma(a, b, c) : a * b + c;
+}
+
+template <bool fma>
 [[gnu::always_inline]] inline split_argument split_reduced(double rh, double rl)
 {
     using namespace sin_cos_poly;
@@ -251,8 +275,8 @@ struct split_argument {
     // carries only the rounding of z.
     const double z = d.hi * d.hi;
     const double z2 = z * z;
-    const double d3p = (d.hi * z) * s3 + (d.hi * z2) * (s5 + z * s7);
-    return {t, d, d.lo * (1.0 - z * 0.5), d3p, z * -0.5 + z2 * (c4 + z * c6)};
+    const double d3p = mul_add<fma>(d.hi * z2, mul_add<fma>(z, s7, s5), (d.hi * z) * s3);
+    return {t, d, d.lo * (1.0 - z * 0.5), d3p, mul_add<fma>(z2, mul_add<fma>(z, c6, c4), z * -0.5)};
 }
 
 // u cos d + v sin d before rounding, with u = uh + ul and v = vh + vl the four table values
@@ -268,10 +292,10 @@ template <bool exact, bool fma>
     const dd h = fast_two_sum(uh, vd.hi);  // |vd.hi| <= 2^-9
     // Each term joins as soon as it is known: the table's own first, then the rest of the
     // exact product and the two polynomials' terms, which come last and together.
-    const double table_terms = ul + vl * p.d.hi;
+    const double table_terms = mul_add<fma>(vl, p.d.hi, ul);
     const double early = exact ? table_terms + h.lo
                                : ((table_terms + v * p.sin_d_lo) - u * (p.d.hi * p.d.lo)) + h.lo;
-    const double lo = (early + u * p.cos_dh_m1) + (vd.lo + v * p.d3p);
+    const double lo = mul_add<fma>(u, p.cos_dh_m1, early) + mul_add<fma>(v, p.d3p, vd.lo);
     return fast_two_sum(h.hi, lo);
 }
 
@@ -291,7 +315,7 @@ template <bool exact, bool fma>
     // a cosine of |r| in odd quadrants (odd = 1), the cosine of x then a sine.
     const std::size_t odd = static_cast<std::size_t>(r.k & 1);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
-    const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
+    const split_argument p = split_reduced<fma>(abs_of(r.rh), r.rl * unit(r_sign));
     // sin a and cos a rounded, each once for both: the row holds -sin a as -Sh, -Sl, whose
     // sum is exactly minus that of Sh and Sl.
     const double sin_a = p.t[0] + p.t[1];
@@ -314,7 +338,7 @@ template <bool cosine, bool exact, bool fma>
     // quadrants and cos |r| in odd ones; for the cosine the other way round.
     const std::size_t use_cos = static_cast<std::size_t>(r.k & 1) ^ (cosine ? 1 : 0);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
-    const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
+    const split_argument p = split_reduced<fma>(abs_of(r.rh), r.rl * unit(r_sign));
     const double* t = p.t + 2 * use_cos;
     const dd y = combine<exact, fma>(p, t, t[0] + t[1], t[2] + t[3]);
     double v;
@@ -360,7 +384,8 @@ template <bool cosine, bool fma>
     } else if (ax < bits_2p20) {
         if (ax < bits_2m27)
             return cosine ? 1.0 : ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
-        y = eval_one<cosine, false, fma>(reduce_short<fma>(x));
+        y = ax < bits_2p25 ? eval_one<cosine, false, fma>(reduce_short<fma, true>(x))
+                           : eval_one<cosine, false, fma>(reduce_short<fma>(x));
     } else {
         return sin_or_cos_huge<cosine>(x);
     }
@@ -417,24 +442,45 @@ template <bool fma>
         c = 1.0;
         return;
     }
-    finish(x, eval_both<false, fma>(reduce_short<fma>(x)), s, c);
+    if (ax < bits_2p25)
+        finish(x, eval_both<false, fma>(reduce_short<fma, true>(x)), s, c);
+    else
+        finish(x, eval_both<false, fma>(reduce_short<fma>(x)), s, c);
 }
 
 }  // namespace
 
 namespace sin_cos_detail {
 
-bool fast(double x, fast_result& out) noexcept
+namespace {
+
+template <bool fma>
+[[gnu::always_inline]] inline bool fast_in(double x, fast_result& out)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     if (ax < bits_2m27 || ax >= bits_inf)
         return false;
-    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short<false>(x) : reduce_long(x);
+    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short<fma>(x) : reduce_long(x);
     if (r.k == no_quadrant)
         return false;
-    const both_unsigned f = ax < bits_1p5 ? eval_both<true, false>(r) : eval_both<false, false>(r);
+    const both_unsigned f = ax < bits_1p5 ? eval_both<true, fma>(r) : eval_both<false, fma>(r);
     out = {{f.s.hi * f.s_sign, f.s.lo * f.s_sign}, {f.c.hi * f.c_sign, f.c.lo * f.c_sign}, f.s_err, f.c_err};
     return true;
+}
+
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET bool fast_fma(double x, fast_result& out) { return fast_in<true>(x, out); }
+#endif
+
+}  // namespace
+
+bool fast(double x, fast_result& out) noexcept
+{
+#if XYZ2GEO_FMA_FORM
+    if (forms::fma_in_use())
+        return fast_fma(x, out);
+#endif
+    return fast_in<false>(x, out);
 }
 
 }  // namespace sin_cos_detail
