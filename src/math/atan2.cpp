@@ -298,7 +298,10 @@ constexpr index_table make_index_table()
                 const auto valid = [&](int k) {
                     return z_max - k <= room && k - z_min <= room && (k == 0 || k <= 2 * z_min - 0x1p-20);
                 };
-                i = static_cast<int>((z_max + z_min) / 2 + 0.5);
+                const double middle = (z_max + z_min) / 2;
+                i = static_cast<int>(middle);  // middle >= 0: the integer below it
+                if (middle - i >= 0.5)
+                    ++i;
                 if (!valid(i))
                     --i;
                 if (!valid(i))

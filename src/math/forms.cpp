@@ -91,14 +91,22 @@ void sincos(double x, double& s, double& c) noexcept { sincos_form.load(std::mem
 
 double atan2(double y, double x) noexcept { return atan2_form.load(std::memory_order_relaxed)(y, x); }
 
-bool forms::fma_available() noexcept { return processor_has_fma(); }
+// processor_has_fma() is a constant where the build has no FMA form or always has it,
+// which cppcheck, reading each configuration, reports; the tests below serve them all.
+
+bool forms::fma_available() noexcept
+{
+    // cppcheck-suppress knownConditionTrueFalse
+    return processor_has_fma();
+}
 
 bool forms::select(form f) noexcept
 {
-    const bool fma = f == form::fma || (f == form::automatic && processor_has_fma());
-    if (fma && !processor_has_fma())
+    const bool available = processor_has_fma();
+    // cppcheck-suppress knownConditionTrueFalse
+    if (f == form::fma && !available)
         return false;
-    set(fma);
+    set(f == form::fma || (f == form::automatic && available));
     return true;
 }
 
@@ -106,6 +114,7 @@ bool forms::fma_in_use() noexcept
 {
 #if XYZ2GEO_FMA_FORM
     const auto s = sin_form.load(std::memory_order_relaxed);
+    // cppcheck-suppress knownConditionTrueFalse
     return s == impl::sin_fma || (s == sin_first && processor_has_fma());
 #else
     return false;
