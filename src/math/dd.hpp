@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cmath>
-
 namespace xyz2geo::math {
 
 // A value hi + lo with |lo| <= ulp(hi) / 2 unless said otherwise.
@@ -50,16 +48,6 @@ inline dd two_prod(double a, double b)
     const dd bs = split(b);
     const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
     return {p, e};
-}
-
-// a * b exactly as p + e by one fused multiply-add: for the same a and b, the same pair as
-// two_prod's (each is the exact product), for a product whose error term does not
-// underflow. Only the FMA form's functions, compiled for a target with fused
-// multiply-adds, call it; elsewhere std::fma would be a call into libm.
-[[gnu::always_inline]] inline dd two_prod_fma(double a, double b)
-{
-    const double p = a * b;
-    return {p, std::fma(a, b, -p)};
 }
 
 }  // namespace xyz2geo::math

@@ -32,6 +32,43 @@
 #define XYZ2GEO_FMA_BY_CPU 0
 #endif
 
+#include <cmath>
+
+#include "dd.hpp"
+
+namespace xyz2geo::math {
+
+// a b + c rounded once, by the processor's fused multiply-add instruction: the
+// compiler's own when optimising, written out otherwise (without optimisation g++ calls
+// the library's fma for std::fma). Only the FMA form calls it, and only on a processor
+// that has the instruction; in a build without an FMA form nothing does.
+[[gnu::always_inline]] inline double fused(double a, double b, double c)
+{
+#if defined(__OPTIMIZE__)
+    return __builtin_fma(a, b, c);
+#elif XYZ2GEO_FMA_BY_CPU
+    __asm__("vfmadd231sd %2, %1, %0" : "+x"(c) : "x"(a), "xm"(b));
+    return c;
+#elif defined(__aarch64__)
+    double r;
+    __asm__("fmadd %d0, %d1, %d2, %d3" : "=w"(r) : "w"(a), "w"(b), "w"(c));
+    return r;
+#else
+    return std::fma(a, b, c);
+#endif
+}
+
+// a * b exactly as p + e by one fused multiply-add: for the same a and b, the same pair as
+// two_prod's (each is the exact product), for a product whose error term does not
+// underflow.
+[[gnu::always_inline]] inline dd two_prod_fma(double a, double b)
+{
+    const double p = a * b;
+    return {p, fused(a, b, -p)};
+}
+
+}  // namespace xyz2geo::math
+
 namespace xyz2geo::math::forms {
 
 enum class form {

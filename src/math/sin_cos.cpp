@@ -171,7 +171,7 @@ template <bool fma, bool near_pio2 = false>
     using namespace sin_cos_tables;
     // |x 2/pi| < 2^19.4: adding 1.5 2^52 rounds it to an integer, exactly as a double.
     const double kd = near_pio2 ? std::copysign(1.0, x) : (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
-    const double y1 = fma ? std::fma(-kd, pio2_1, x) : x - kd * pio2_1;
+    const double y1 = fma ? fused(-kd, pio2_1, x) : x - kd * pio2_1;
     const dd s = two_sum(y1, -(kd * pio2_2));
     // Left as a pair: the evaluation needs s.hi first and the rest only later.
     return {s.hi, s.lo - kd * pio2_3, static_cast<int64_t>(kd), abs_of(kd) * k_bound};
@@ -254,7 +254,7 @@ struct split_argument {
 template <bool fma>
 [[gnu::always_inline]] inline double mul_add(double a, double b, double c)
 {
-    return fma ? std::fma(a, b, c) : a * b + c;
+    return fma ? fused(a, b, c) : a * b + c;
 }
 
 template <bool fma>
