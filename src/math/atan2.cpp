@@ -269,10 +269,10 @@ enum class pick { quotient, d_is_1, n_is_1 };
 // 11 - e fraction bits while e <= 7; for e >= 8 (z <= 1/256) i is 0. Cell j of binade e
 // holds the d in [2^e (1 + j 2^(e-11)), 2^e (1 + (j + 1) 2^(e-11))), over which 128 z
 // moves by at most 2^-4, and its i is the integer nearest the middle of that range (one
-// less in the last cell before 256). The
-// table is built and checked at compile time: on every cell, |128 z - i| <= 0x1.12p-1
-// - 2^-20 (so |z - c| <= 0x1.12p-8 with room for the roundings of the check), and c <= 2z
-// when i >= 1, the two properties that the bounds below take from i.
+// less in the last cell before 256). The table is built and checked at compile time: on
+// every cell, |128 z - i| <= 0x1.12p-1 - 2^-20 (so |z - c| <= 0x1.12p-8 with room for
+// the roundings of the check), and c <= 2z when i >= 1, the two properties that the
+// bounds below take from i.
 struct index_table {
     unsigned char i[4096];
 };

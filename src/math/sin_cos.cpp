@@ -70,7 +70,8 @@
 //  rounding is far inside their margin of 2^-12).
 //  Rounding test: the exact value lies within err = bound |yh| + the reduction's absolute
 //  part of yh + yl, with yh the double nearest yh + yl; yh is its correct rounding when
-//  |yl| + err is below half the gap from yh to its neighbour on yl's side.
+//  yh + (yl - err) and yh + (yl + err), as computed, are the same double (rounds_to_hi
+//  below: the roundings of yl -+ err are covered by the margin of the bounds).
 //
 // Accurate path (sin_cos_accurate.cpp), when the test fails (for 5.3 in 100,000 random
 // latitudes): reduction by the bits of 2/pi and evaluation in 256-bit fixed point, with an
@@ -114,18 +115,18 @@ constexpr double k_bound = (sin_cos_tables::pio2_error + sin_cos_tables::pio2_3 
 // of optimisation, where the same mask through the integer registers costs a round trip.
 double abs_of(double v) { return std::fabs(v); }
 
-// The double nearest every value within err of hi + lo, into out, or false when they do
-// not all round alike; for |lo| <= 2^-53 |hi| and err <= 2^-60 |hi|, with err above the
-// true bound by more than 2^-105 |hi|. The ends hi + lo -+ err round as computed: lo -+ err
-// rounds by at most 2^-53 (|lo| + err) < 2^-105.9 |hi|, which the margin covers, so the
-// computed left end lies at or below the true one and the right end at or above it, and
-// rounding to nearest is monotonic: when both ends give the same double, every value
-// between them does. Four additions in the floating-point unit, no round trip through the
-// integer registers.
-[[gnu::always_inline]] inline bool rounded(double hi, double lo, double err, double& out)
+// True when every value within err of hi + lo rounds to hi, given that hi is the double
+// nearest hi + lo (a fast two-sum's pair), |lo| <= 2^-53 |hi| and err <= 2^-60 |hi|, with
+// err above the true bound by more than 2^-105 |hi|. The ends hi + lo -+ err round as
+// computed: lo -+ err rounds by at most 2^-53 (|lo| + err) < 2^-105.9 |hi|, which the
+// margin covers, so the computed left end lies at or below the true one and the right
+// end at or above it, and rounding to nearest is monotonic: when both ends give the same
+// double, every value between them does, hi + lo among them, whose rounding is hi. Four
+// additions in the floating-point unit, no round trip through the integer registers;
+// and the result, hi, does not wait for them.
+[[gnu::always_inline]] inline bool rounds_to_hi(double hi, double lo, double err)
 {
-    out = hi + (lo - err);
-    return out == hi + (lo + err);
+    return hi + (lo - err) == hi + (lo + err);
 }
 
 // v with its sign flipped when the sign bit of flip is set.
@@ -341,12 +342,11 @@ template <bool cosine, bool exact, bool fma>
     const split_argument p = split_reduced<fma>(abs_of(r.rh), r.rl * unit(r_sign));
     const double* t = p.t + 2 * use_cos;
     const dd y = combine<exact, fma>(p, t, t[0] + t[1], t[2] + t[3]);
-    double v;
-    if (!rounded(y.hi, y.lo, error_bound<exact>(bounds[use_cos], y.hi, r.err), v)) [[unlikely]]
+    if (!rounds_to_hi(y.hi, y.lo, error_bound<exact>(bounds[use_cos], y.hi, r.err))) [[unlikely]]
         return not_rounded;
     // The quadrant's sign as in eval_both; sin |r| also carries the sign of r.
     const uint64_t neg = static_cast<uint64_t>(cosine ? (r.k + 1) & 2 : r.k & 2) << 62;
-    return v * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
+    return y.hi * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
 }
 
 // sin x (cosine false) or cos x (cosine true) by the accurate path; apart, so that the
@@ -397,11 +397,10 @@ template <bool cosine, bool fma>
 // s and c from f, by the rounding test, or by the accurate path where it fails.
 [[gnu::always_inline]] inline void finish(double x, const both_unsigned& f, double& s, double& c)
 {
-    double sv, cv;
-    const bool s_ok = rounded(f.s.hi, f.s.lo, f.s_err, sv);
-    const bool c_ok = rounded(f.c.hi, f.c.lo, f.c_err, cv);
-    s = sv * f.s_sign;
-    c = cv * f.c_sign;
+    const bool s_ok = rounds_to_hi(f.s.hi, f.s.lo, f.s_err);
+    const bool c_ok = rounds_to_hi(f.c.hi, f.c.lo, f.c_err);
+    s = f.s.hi * f.s_sign;
+    c = f.c.hi * f.c_sign;
     if (!(s_ok && c_ok)) [[unlikely]]
         sin_cos_detail::accurate(x, s_ok ? nullptr : &s, c_ok ? nullptr : &c);
 }
