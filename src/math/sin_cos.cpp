@@ -116,14 +116,15 @@ constexpr double k_bound = (sin_cos_tables::pio2_error + sin_cos_tables::pio2_3 
 double abs_of(double v) { return std::fabs(v); }
 
 // True when every value within err of hi + lo rounds to hi, given that hi is the double
-// nearest hi + lo (a fast two-sum's pair), |lo| <= 2^-53 |hi| and err <= 2^-60 |hi|, with
-// err above the true bound by more than 2^-105 |hi|. The ends hi + lo -+ err round as
-// computed: lo -+ err rounds by at most 2^-53 (|lo| + err) < 2^-105.9 |hi|, which the
-// margin covers, so the computed left end lies at or below the true one and the right
-// end at or above it, and rounding to nearest is monotonic: when both ends give the same
-// double, every value between them does, hi + lo among them, whose rounding is hi. Four
-// additions in the floating-point unit, no round trip through the integer registers;
-// and the result, hi, does not wait for them.
+// nearest hi + lo (a fast two-sum's pair, so |lo| <= 2^-53 |hi|), err >= 2^-71 |hi|, and
+// err above the true bound by at least 2^-13 of itself (the bounds above, k_bound and the
+// long reduction's 2^-127 are raised by more). The ends hi + lo -+ err round as computed:
+// lo -+ err rounds by at most 2^-53 (|lo| + err) <= 2^-106 |hi| + 2^-53 err < 2^-13 err,
+// which that margin covers, so the computed left end lies at or below the true one and
+// the right end at or above it; rounding to nearest is monotonic, so when both ends give
+// the same double every value between them does, hi + lo among them, whose rounding is
+// hi. Four additions in the floating-point unit, no round trip through the integer
+// registers; and the result, hi, does not wait for them.
 [[gnu::always_inline]] inline bool rounds_to_hi(double hi, double lo, double err)
 {
     return hi + (lo - err) == hi + (lo + err);
