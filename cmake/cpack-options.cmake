@@ -28,27 +28,22 @@ endif()
 
 # The same sources give the same package bytes, whoever packs them, wherever and
 # whenever. Every file of a package carries the time of the sources (see
-# source-date-epoch.cmake), which the DEB generator takes from SOURCE_DATE_EPOCH and
-# strip-nondeterminism below from the same variable, and the folders' modes do not
-# follow the packer's umask.
+# source-date-epoch.cmake), which the DEB generator and cpack-normalise.cmake take
+# from SOURCE_DATE_EPOCH; cpack-staging.cmake sets the modes of the files to pack, and
+# cpack-normalise.cmake those of the packages' members.
 include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
 xyz2geo_source_date_epoch(${CMAKE_CURRENT_LIST_DIR}/.. source_date_epoch)
 set(ENV{SOURCE_DATE_EPOCH} ${source_date_epoch})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-if(CPACK_GENERATOR STREQUAL "ZIP")
-  # CPack's strip would write the time of the strip into a Windows program's header:
-  # zip-strip.cmake strips the programs without one, as the linker leaves them. The
-  # ZIP generator gives each member the file's time, in the local time zone, and the
-  # packer's user and group: zip-normalise.cmake has strip-nondeterminism set the
-  # members' times, owners and modes, and their order.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-staging.cmake)
+if(CPACK_GENERATOR MATCHES "^(DEB|ZIP)$")
   find_program(CPACK_XYZ2GEO_STRIP_NONDETERMINISM strip-nondeterminism NO_CACHE)
   if(NOT CPACK_XYZ2GEO_STRIP_NONDETERMINISM)
-    message(FATAL_ERROR "The ZIP needs strip-nondeterminism, which is missing: "
+    message(FATAL_ERROR "The packages need strip-nondeterminism, which is missing: "
                         "install the Debian package strip-nondeterminism")
   endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-normalise.cmake)
+endif()
+# cpack-staging.cmake strips the ZIP's programs.
+if(CPACK_GENERATOR STREQUAL "ZIP")
   set(CPACK_STRIP_FILES FALSE)
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/zip-strip.cmake)
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/zip-normalise.cmake)
 endif()

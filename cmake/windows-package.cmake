@@ -31,5 +31,5 @@ set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_PACKAGE_FILE_NAME xyz2geo-${PROJECT_VERSION}-win64)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# The strip before packing (cpack-options.cmake).
+# The strip before packing (cpack-staging.cmake).
 set(CPACK_XYZ2GEO_STRIP "${CMAKE_STRIP}")
