@@ -7,12 +7,13 @@
 # the folder SOURCE:
 # - SOURCE_DATE_EPOCH of the environment, where it is set (a distribution's rebuild
 #   sets it);
-# - in a git checkout whose top is SOURCE, the time of the last commit;
-# - elsewhere, as in a tree made by `git archive` or one unpacked inside another
-#   project's checkout, the day of the newest release in CHANGELOG.md (its first
-#   heading "## [VERSION] - YYYY-MM-DD"), at 00:00 UTC.
-# A checkout read without git would take the changelog's day, and so other bytes than
-# the same commit elsewhere: it is refused.
+# - in a git checkout whose top is SOURCE (it holds .git), the time of the last commit;
+# - elsewhere, as in a tree made by `git archive`, also one unpacked inside another
+#   checkout, the day of the newest release in CHANGELOG.md (its first heading
+#   "## [VERSION] - YYYY-MM-DD"), at 00:00 UTC.
+# A checkout whose last commit git cannot tell (git missing, a repository that git
+# refuses to read for its owner, no commit yet) is refused: the changelog's day would
+# give other bytes than the same commit elsewhere.
 function(xyz2geo_source_date_epoch source result)
   if(DEFINED ENV{SOURCE_DATE_EPOCH})
     if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
@@ -23,29 +24,25 @@ function(xyz2geo_source_date_epoch source result)
     return()
   endif()
 
-  find_program(git_program git NO_CACHE)
-  if(git_program)
-    execute_process(COMMAND "${git_program}" rev-parse --show-toplevel
+  if(EXISTS "${source}/.git")
+    find_program(git_program git NO_CACHE)
+    if(NOT git_program)
+      message(FATAL_ERROR "${source} is a git checkout, and the packages take the time "
+                          "of its last commit: install git (Debian package git), or set "
+                          "SOURCE_DATE_EPOCH")
+    endif()
+    execute_process(COMMAND "${git_program}" log -1 --format=%ct
                     WORKING_DIRECTORY "${source}" RESULT_VARIABLE status
-                    OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    file(REAL_PATH "${source}" source_path)
-    if(status EQUAL 0)
-      file(REAL_PATH "${top}" top)
+                    OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE
+                    ERROR_VARIABLE errors)
+    if(NOT status EQUAL 0 OR NOT time MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "${source} is a git checkout, and the packages take the time "
+                          "of its last commit, which git log cannot tell (status "
+                          "${status}): ${errors}Set SOURCE_DATE_EPOCH, or let git read "
+                          "the checkout.")
     endif()
-    if(status EQUAL 0 AND top STREQUAL source_path)
-      execute_process(COMMAND "${git_program}" log -1 --format=%ct
-                      WORKING_DIRECTORY "${source}" RESULT_VARIABLE status
-                      OUTPUT_VARIABLE time OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-      # A checkout without a commit yet has no time: the changelog's day stands for it.
-      if(status EQUAL 0 AND time MATCHES "^[0-9]+$")
-        set(${result} ${time} PARENT_SCOPE)
-        return()
-      endif()
-    endif()
-  elseif(EXISTS "${source}/.git")
-    message(FATAL_ERROR "${source} is a git checkout, and the packages take the time of "
-                        "its last commit: install git (Debian package git), or set "
-                        "SOURCE_DATE_EPOCH")
+    set(${result} ${time} PARENT_SCOPE)
+    return()
   endif()
 
   file(STRINGS "${source}/CHANGELOG.md" heading LIMIT_COUNT 1

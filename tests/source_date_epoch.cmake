@@ -61,14 +61,29 @@ set(ENV{SOURCE_DATE_EPOCH} 42)
 expect("${checkout}" 42 "a checkout with SOURCE_DATE_EPOCH=42")
 unset(ENV{SOURCE_DATE_EPOCH})
 
-# A time that is no number is refused.
+# A time that is no number is refused, and so is a checkout whose last commit git cannot
+# tell (here a .git that is no repository; also a repository that git will not read
+# for its owner), where the changelog's day would give other bytes.
+set(broken "${WORK}/broken")
+file(MAKE_DIRECTORY "${broken}")
+write_changelog("${broken}" 2027-01-02)
+file(WRITE "${broken}/.git" "")
 file(WRITE "${WORK}/call.cmake"
   "include(${SOURCE}/cmake/source-date-epoch.cmake)\n"
-  "xyz2geo_source_date_epoch(\"${archive}\" time)\n")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1e9
-                        ${CMAKE_COMMAND} -P "${WORK}/call.cmake"
-                RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(status EQUAL 0 OR NOT errors MATCHES "SOURCE_DATE_EPOCH is \"1e9\": it must be a number")
-  message(SEND_ERROR "SOURCE_DATE_EPOCH=1e9: status ${status}, expected a failure that "
-                     "names it; standard error:\n${errors}")
-endif()
+  "xyz2geo_source_date_epoch(\"\${FOLDER}\" time)\n")
+foreach(case
+    "${archive}|SOURCE_DATE_EPOCH=1e9|SOURCE_DATE_EPOCH is \"1e9\": it must be a number"
+    "${broken}|--unset=SOURCE_DATE_EPOCH|which git log cannot tell")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 folder)
+  list(GET case 1 environment)
+  list(GET case 2 want)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment}
+                          ${CMAKE_COMMAND} -DFOLDER=${folder} -P "${WORK}/call.cmake"
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+  string(FIND "${errors}" "${want}" at)
+  if(status EQUAL 0 OR at EQUAL -1)
+    message(SEND_ERROR "${folder} with ${environment}: status ${status}, expected a "
+                       "failure saying \"${want}\"; standard error:\n${errors}")
+  endif()
+endforeach()
