@@ -81,7 +81,9 @@ foreach(case
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${environment}
                           ${CMAKE_COMMAND} -DFOLDER=${folder} -P "${WORK}/call.cmake"
                   RESULT_VARIABLE status ERROR_VARIABLE errors)
-  string(FIND "${errors}" "${want}" at)
+  # CMake wraps a message's lines where it likes.
+  string(REGEX REPLACE "[ \n]+" " " flat "${errors}")
+  string(FIND "${flat}" "${want}" at)
   if(status EQUAL 0 OR at EQUAL -1)
     message(SEND_ERROR "${folder} with ${environment}: status ${status}, expected a "
                        "failure saying \"${want}\"; standard error:\n${errors}")
