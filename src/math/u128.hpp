@@ -19,7 +19,9 @@ namespace xyz2geo::math {
 class portable_u128 {
 public:
     constexpr portable_u128() noexcept = default;
-    // From a 64-bit word (also from any integer literal, which converts to one).
+    // From a 64-bit word (also from any integer literal, which converts to one), as
+    // implicitly as unsigned __int128 is, so that the code reads the same with either.
+    // cppcheck-suppress noExplicitConstructor
     constexpr portable_u128(std::uint64_t low) noexcept : lo_(low) {}
 
     // The low 64 bits, as a cast of unsigned __int128 gives them.
