@@ -1,6 +1,6 @@
-# The tests of a cross build for another Linux architecture, whose programs run under
-# the emulator of its toolchain file (none where the build machine runs them itself):
-# the knife-edge listing, and the Debian packages of the architecture.
+# The tests of a cross build other than the Windows one, whose programs run under the
+# emulator of its toolchain file (none where the build machine runs them itself): the
+# knife-edge listing, and the Debian packages of an architecture that has them.
 # SPDX-License-Identifier: MIT
 if(CMAKE_CROSSCOMPILING_EMULATOR)
   list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 emulator)
@@ -24,6 +24,10 @@ add_test(NAME cross.knife_edges
           -DEXPECTED=${XYZ2GEO_KNIFE_EDGES}/program.out
           -P ${CMAKE_CURRENT_SOURCE_DIR}/math/knife.cmake)
 set_tests_properties(cross.knife_edges PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+if(NOT EXISTS ${XYZ2GEO_KNIFE_EDGES}/program.out)
+  message(STATUS "The test cross.knife_edges will be skipped unless ${XYZ2GEO_KNIFE_EDGES} "
+                 "holds the knife-edge listing by then (cmake --workflow --preset test)")
+endif()
 
 # Both Debian packages made by cpack from this build, for the architecture that the
 # toolchain file names, and the packaged program on the fixtures.
