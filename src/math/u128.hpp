@@ -129,7 +129,9 @@ constexpr portable_u128 portable_u128::divide(portable_u128 a, portable_u128 b,
     return quotient;
 }
 
-#if defined(__SIZEOF_INT128__)
+// XYZ2GEO_PORTABLE_U128 takes the portable form where the compiler has its own too, so
+// that the functions' tests run on it in a 64-bit build.
+#if defined(__SIZEOF_INT128__) && !defined(XYZ2GEO_PORTABLE_U128)
 __extension__ typedef unsigned __int128 u128;
 #else
 using u128 = portable_u128;
