@@ -73,7 +73,8 @@ export function runProgram(module, io) {
 
   const wasi = {
     // Reads into the buffers of the vector in turn; a read that fills less than its
-    // buffer ends the call, as readv does.
+    // buffer ends the call, as readv does, and so does a failure after some bytes were
+    // read, which the next call meets again.
     fd_read(fd, iovs, iovsLength, readPointer) {
       if (fd !== 0) return ERRNO_BADF;
       views();
@@ -84,12 +85,14 @@ export function runProgram(module, io) {
           const length = words.getUint32(iovs + 8 * i + 4, true);
           if (length === 0) continue;
           const n = io.read(bytes.subarray(base, base + length));
-          views();
+          if (!Number.isInteger(n) || n < 0 || n > length)
+            throw new RangeError(`xyz2geo: read() returned ${n} for a view of ${length} bytes`);
           total += n;
           if (n < length) break;
         }
       } catch (error) {
-        if (total === 0) return errnoOf(error);
+        const errno = errnoOf(error);
+        if (total === 0) return errno;
       }
       words.setUint32(readPointer, total, true);
       return ERRNO_SUCCESS;
@@ -107,11 +110,11 @@ export function runProgram(module, io) {
           const length = words.getUint32(iovs + 8 * i + 4, true);
           if (length === 0) continue;
           io.write(fd, bytes.subarray(base, base + length));
-          views();
           total += length;
         }
       } catch (error) {
-        if (total === 0) return errnoOf(error);
+        const errno = errnoOf(error);
+        if (total === 0) return errno;
       }
       words.setUint32(writtenPointer, total, true);
       return ERRNO_SUCCESS;

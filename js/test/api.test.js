@@ -108,3 +108,8 @@ test('an error without a code is a fault of the callback and reaches the caller'
   await assert.rejects(run({ read: memoryInput(example.input), write() { throw fault; } }),
                        (e) => e === fault);
 });
+
+test('a read that returns what no read can is a fault of the callback', async () => {
+  for (const n of [-1, 1.5, NaN, undefined, 65537 * 16])
+    await assert.rejects(run({ read: () => n, write() {} }), RangeError, String(n));
+});
