@@ -113,3 +113,48 @@ test('a read that returns what no read can is a fault of the callback', async ()
   for (const n of [-1, 1.5, NaN, undefined, 65537 * 16])
     await assert.rejects(run({ read: () => n, write() {} }), RangeError, String(n));
 });
+
+// Standard input and output on one terminal: each read ends the line before it, so the
+// output between two reads is the previous typed line's. The steps are typed lines, each
+// with the output that follows it; then the input ends, or the run ends by itself.
+test('at a terminal, reads and writes share the line end as the native program\'s do', async () => {
+  const crlf = '\r\n';
+  const markerText = 'adjusted point' + ' '.repeat(65);
+  const first = '4075539.506 931735.388 4801629.450\n';
+  const firstResult = ' '.repeat(33) + '49084203835N012523883148E 668964';
+  const second = '-2694045.0 -4293642.0 3857878.0\n';
+  const secondResult = ' '.repeat(33) + '37273685367N122062235315W-302496';
+  const cases = [
+    { steps: [[' adjusted point\n', markerText + crlf], [first, firstResult + crlf],
+              [second, secondResult + crlf]],
+      rest: crlf, err: '', status: 0 },
+    { steps: [[' adjusted point\n', markerText + crlf], ['10000 0 10000\n', '']],
+      rest: 'error in frmxyz()\r\nReturn code 666\r\n\r\n', err: '', status: 666 },
+    { steps: [[' adjusted point\n', markerText + crlf], ['1 2 abc\n', '']],
+      rest: crlf, err: '\r\nrun-time error F6103: READ(CON)\r\n- invalid REAL\r\n', status: 1 },
+  ];
+  for (const c of cases) {
+    const between = [];
+    let current = [];
+    const err = [];
+    let typed = 0;
+    const status = await run({
+      isCharacterDevice: () => true,
+      read(view) {
+        between.push(concat(current).toString('latin1'));
+        current = [];
+        if (typed === c.steps.length) return 0;
+        const line = Buffer.from(c.steps[typed++][0], 'latin1');
+        view.set(line);
+        return line.length;
+      },
+      write: (fd, bytes) => (fd === 1 ? current : err).push(bytes.slice()),
+    });
+    const name = c.steps.map((s) => s[0]).join('');
+    assert.deepEqual(between, ['', ...c.steps.map((s) => s[1])].slice(0, between.length), name);
+    assert.equal(between.length, c.status === 0 ? c.steps.length + 1 : c.steps.length, name);
+    assert.equal(concat(current).toString('latin1'), c.rest, name);
+    assert.equal(concat(err).toString('latin1'), c.err, name);
+    assert.equal(status, c.status, name);
+  }
+});
