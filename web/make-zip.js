@@ -49,6 +49,7 @@ function record(...fields) {
 const VERSION = 20; // 2.0: deflate
 const MADE_ON_UNIX = 3 << 8; // the upper byte of "version made by": the mode is a Unix one
 const DEFLATE = 8;
+const MAXIMUM = 2; // general-purpose flags: deflated at the greatest compression
 const MODE = 0o100644; // a regular file, rw-r--r--
 
 const local = [];
@@ -59,7 +60,7 @@ for (const file of files) {
   const data = readFileSync(join(folder, file));
   const packed = deflateRawSync(data, { level: 9 });
   const crc = crc32(data);
-  const common = [[2, 0], [2, DEFLATE], [2, dos_time], [2, dos_date], [4, crc],
+  const common = [[2, MAXIMUM], [2, DEFLATE], [2, dos_time], [2, dos_date], [4, crc],
                   [4, packed.length], [4, data.length], [2, name.length], [2, 0]];
   const header = record([4, 0x04034b50], [2, VERSION], ...common, name);
   central.push(record([4, 0x02014b50], [2, MADE_ON_UNIX | VERSION], [2, VERSION], ...common,

@@ -16,7 +16,7 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 //                   build of the wasm preset leaves it
 //   XYZ2GEO_NATIVE  a native build of the test preset, with the program and the generator
 //                   of the knife-edge listing
-export const staged = resolve(process.env.XYZ2GEO_WEB ?? join(here, '../../build/wasm/web'));
+export const staged = resolve(process.env.XYZ2GEO_WEB ?? join(here, '../../build/wasm/page'));
 export const native = resolve(process.env.XYZ2GEO_NATIVE ?? join(here, '../../build/test'));
 export const golden = resolve(here, '../../tests/golden');
 
