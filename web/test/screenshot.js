@@ -24,8 +24,9 @@ try {
   const input = await page.$('#listing');
   await input.uploadFile(join(here, '../../examples/listing.in'));
   await result(page);
-  // The window as tall as the page, so that it shows whole without a scroll bar.
-  const height = await page.evaluate(() => document.documentElement.scrollHeight);
+  // The window as tall as the page's content, so that it shows whole without a scroll bar.
+  const height = await page.evaluate(
+    () => Math.ceil(document.querySelector('main').getBoundingClientRect().bottom));
   await page.setViewport({ width: Math.round(800 / zoom), height, deviceScaleFactor: zoom });
   await page.screenshot({ path });
   console.log(`${path}`);
