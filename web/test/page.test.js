@@ -4,7 +4,9 @@
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { closeSync, createReadStream, mkdtempSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
+import {
+  closeSync, createReadStream, mkdtempSync, openSync, readFileSync, rmSync, truncateSync, writeSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -137,9 +139,9 @@ test('a file dropped on the drop zone, on a narrow page', async () => {
   await page.close();
 });
 
-// A million markers, each with two triples of points spread over the globe, from a
-// generator of fixed seed.
-function write_million(path) {
+// Markers, each with two triples of points spread over the globe, from a generator of
+// fixed seed.
+function write_markers(path, markers) {
   const out = openSync(path, 'w');
   let seed = 0x2545f491;
   const next = () => {
@@ -154,9 +156,9 @@ function write_million(path) {
            + `${(r * Math.sin(lat)).toFixed(3)}\n`;
   };
   let block = '';
-  for (let marker = 1; marker <= 1_000_000; ++marker) {
+  for (let marker = 1; marker <= markers; ++marker) {
     block += ` adjusted point  P${marker}\n${triple()}${triple()}`;
-    if (marker % 10_000 === 0) {
+    if (marker % 10_000 === 0 || marker === markers) {
       writeSync(out, block);
       block = '';
     }
@@ -166,7 +168,7 @@ function write_million(path) {
 
 test('a million markers, with progress while the file is read', async () => {
   const listing = join(work, 'million.in');
-  write_million(listing);
+  write_markers(listing, 1_000_000);
   const expected = native_run(listing);
   assert.equal(expected.status, 0);
 
@@ -185,6 +187,28 @@ test('a million markers, with progress while the file is read', async () => {
             `progress seen: ${JSON.stringify(seen)}`);
   const got = await download(run, () => page.click('#download'));
   assert.equal(await sha256(got.path), await sha256(expected.output));
+  assert_no_faults(page);
+  await page.close();
+});
+
+// The browser refuses to read on once the chosen file has changed: the program sees a read
+// error and reports it as it does on Linux, after the records it converted before.
+test('a file that changes while it is read', async () => {
+  const listing = join(work, 'changing.in');
+  write_markers(listing, 200_000);
+  const whole = readFileSync(native_run(listing).output);
+  const page = await open(run);
+  const input = await page.$('#listing');
+  await input.uploadFile(listing);
+  await page.waitForFunction(() => document.getElementById('progress').value > 0);
+  truncateSync(listing, 0);
+  assert.deepEqual(await result(page), {
+    words: 'run-time error F6500: READ(CON)\n- file not open for reading or file locked',
+    status: 'Status 1', name: 'changing.in.out', heading: 'Result for changing.in',
+  });
+  const got = readFileSync((await download(run, () => page.click('#download'))).path);
+  assert.ok(got.length > 0 && got.length < whole.length
+            && got.equals(whole.subarray(0, got.length)), 'the download is no start of the whole output');
   assert_no_faults(page);
   await page.close();
 });
