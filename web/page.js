@@ -79,7 +79,7 @@ async function finish(number, file, { status, stdout, stderr, error }) {
   $('words').textContent = words.join('\n');
   $('words').hidden = words.length === 0;
   $('status').textContent = `Status ${status}`;
-  $('outcome').className = status === 0 ? 'ended' : 'failed';
+  $('outcome').classList.toggle('failed', status !== 0);
 
   const name = `${file.name}.out`;
   offered = URL.createObjectURL(stdout);

@@ -48,7 +48,13 @@ const types = {
 
 // The page's own Content-Security-Policy, from the meta element of index.html.
 export function page_policy(root = staged) {
-  const html = readFileSync(join(root, 'index.html'), 'utf8');
+  let html;
+  try {
+    html = readFileSync(join(root, 'index.html'), 'utf8');
+  } catch (error) {
+    throw new Error(`no staged page in ${root} (${error.code}): a build of the wasm preset `
+                    + 'stages it, or XYZ2GEO_WEB names another folder');
+  }
   const match = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(html);
   if (!match) throw new Error(`${root}/index.html has no Content-Security-Policy meta`);
   return match[1];
