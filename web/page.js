@@ -43,6 +43,7 @@ async function convert(file) {
   $('run-name').textContent = file.name;
   show_progress(0);
   $('run').hidden = false;
+  $('announce').textContent = `Converting ${file.name}`;
 
   const module = await program;
   if (number !== latest) return;
@@ -90,6 +91,7 @@ async function finish(number, file, { status, stdout, stderr, error }) {
   $('download-size').textContent = `(standard output, ${stdout.size.toLocaleString('en')} bytes)`;
   $('result-name').textContent = file.name;
   $('result').hidden = false;
+  $('announce').textContent = `${file.name}: ${[...words, `Status ${status}`].join('. ')}`;
 }
 
 // The non-empty lines of a text with CR LF or LF line ends. The last two of a stop's
@@ -99,6 +101,7 @@ function lines(text) {
 }
 
 function trouble(message) {
+  $('announce').textContent = message;
   const loading = $('loading');
   loading.textContent = message;
   loading.hidden = false;
