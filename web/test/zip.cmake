@@ -1,11 +1,20 @@
 # The page's ZIP as unzip reads it: the staged files, byte for byte and in their order,
 # under one folder, each with the ZIP's time (to the two seconds a ZIP holds) and mode
-# rw-r--r--, and nothing else.
-#   cmake -DZIP=file -DPREFIX=folder -DSTAGE=dir -DFILES=name;... -DTIME=seconds
+# rw-r--r--, and nothing else. MAKE_ZIP is the command that makes it (node make-zip.js).
+#   cmake -DMAKE_ZIP=command -DPREFIX=folder -DSTAGE=dir -DFILES=name;... -DTIME=seconds
 #         -DWORK=dir -P zip.cmake
 # SPDX-License-Identifier: MIT
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/tools.cmake)
 skip_without(unzip=unzip zipinfo=unzip)
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(ZIP ${WORK}/${PREFIX}.zip)
+execute_process(COMMAND ${MAKE_ZIP} ${ZIP} ${TIME} ${PREFIX} ${STAGE} ${FILES}
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "making ${ZIP} failed: ${status}")
+endif()
 
 execute_process(COMMAND unzip -tq ${ZIP} RESULT_VARIABLE status OUTPUT_VARIABLE checked
                 ERROR_VARIABLE checked)
@@ -35,11 +44,10 @@ if(NOT status EQUAL 0 OR NOT got STREQUAL expected)
   message(FATAL_ERROR "zipinfo ${ZIP} (status ${status}):\n${listing}\nexpected:\n${expected}")
 endif()
 
-file(REMOVE_RECURSE ${WORK})
-execute_process(COMMAND unzip -q ${ZIP} -d ${WORK} RESULT_VARIABLE status)
+execute_process(COMMAND unzip -q ${ZIP} -d ${WORK}/unzipped RESULT_VARIABLE status)
 foreach(name IN LISTS FILES)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${STAGE}/${name}
-                          ${WORK}/${PREFIX}/${name} RESULT_VARIABLE differ)
+                          ${WORK}/unzipped/${PREFIX}/${name} RESULT_VARIABLE differ)
   if(NOT status EQUAL 0 OR differ)
     message(FATAL_ERROR "${PREFIX}/${name} from ${ZIP} differs from ${STAGE}/${name}")
   endif()
