@@ -111,6 +111,11 @@ function trouble(message) {
 input.addEventListener('change', () => {
   if (input.files.length > 0) convert(input.files[0]);
 });
+// The choice is cleared as the file dialog opens, so that a listing chosen again after an
+// edit is read again: choosing the file the input already holds changes nothing.
+input.addEventListener('click', () => {
+  input.value = '';
+});
 
 // A file dropped on the drop zone is converted; one dropped anywhere else on the page is
 // ignored rather than opened by the browser in place of the page.

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import {
-  closeSync, createReadStream, mkdtempSync, openSync, readFileSync, rmSync, truncateSync, writeSync,
+  closeSync, createReadStream, mkdtempSync, openSync, readFileSync, rmSync, truncateSync,
+  writeFileSync, writeSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -109,6 +110,27 @@ describe('the outcome in the program\'s words', () => {
       await page.close();
     });
   }
+});
+
+test('the same file chosen again after an edit is converted again', async () => {
+  const listing = join(work, 'edited.lst');
+  const page = await open(run);
+  const rows = [
+    { name: 'end-normal', words: '', status: 'Status 0' },
+    { name: 'reader-f6103', words: 'run-time error F6103: READ(CON)\n- invalid REAL', status: 'Status 1' },
+  ];
+  for (const row of rows) {
+    writeFileSync(listing, readFileSync(join(golden, `${row.name}.in`)));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#listing')]);
+    await chooser.accept([listing]);
+    await page.waitForFunction((status) => document.getElementById('status').textContent === status
+                               && !document.getElementById('result').hidden, {}, row.status);
+    assert.deepEqual(await result(page), {
+      words: row.words, status: row.status, name: 'edited.lst.out', heading: 'Result for edited.lst',
+    });
+  }
+  assert_no_faults(page);
+  await page.close();
 });
 
 // At 320 CSS pixels wide (a window of 640 pixels at 200 % zoom) the page, its result and a
