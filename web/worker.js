@@ -55,6 +55,7 @@ onmessage = ({ data: { module, file } }) => {
           // program, which reports it as it does on Linux.
           throw Object.assign(new Error(error.message), { code: 'EIO' });
         }
+        // A file that has shrunk without the browser noticing ends where it ends now.
         if (slice.length === 0) return 0;
         slice_at = 0;
         file_at += slice.length;

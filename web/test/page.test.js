@@ -59,9 +59,7 @@ test('a listing chosen and downloaded by keyboard gives the native program\'s by
   if (made.error || made.status !== 0) {
     throw new Error(`${generator} 20000 failed: ${made.error?.message ?? made.stderr}`);
   }
-  const out = openSync(listing, 'w');
-  writeSync(out, made.stdout);
-  closeSync(out);
+  writeFileSync(listing, made.stdout);
   const expected = native_run(listing);
   assert.equal(expected.status, 0);
 
