@@ -513,7 +513,7 @@ TEST(threads, a_writer_thread_that_cannot_start_leaves_the_run_serial)
 TEST(threads, a_run_refused_any_allocation_of_the_writer_goes_on_serially)
 {
     for (const ending how : {ending::normal, ending::stop, ending::invalid_real,
-                             ending::read_failure}) {
+                             ending::end_inside_triple, ending::origin, ending::read_failure}) {
         const listing_case c = make_case(300, how);
         const outcome serial = run_case(c, 1000, false);
         for (int failing = 1;; ++failing) {
