@@ -11,6 +11,7 @@
 #include <pthread.h>
 
 #include "streams.hpp"
+#include "writer_start.hpp"
 #include "writes.hpp"
 
 namespace listing {
@@ -39,23 +40,5 @@ const thread_calls& system_thread_calls();
 // The calls that the runs started from now on use, or the system's own again for
 // nullptr. Set while no run starts; a run keeps the calls it started with.
 void use_thread_calls(const thread_calls* calls);
-
-// Starts a writer thread for the run on io and returns the writes that hand everything
-// to it, or nothing when the ring's storage or the thread cannot be had (the run then
-// goes on as before). It allocates the ring (about 48 KiB) and, through the thread's
-// creation, the thread's stack, and nothing after that: no failure for want of memory
-// can end a run once it has started.
-//
-// The calling thread keeps the whole state of the run and goes on reading, scanning,
-// converting and formatting; each write it decides (a record, an unchecked write, the
-// end) goes into one bounded ring in program order, and the writer thread performs it
-// through direct_writes, exactly as the serial path would. settle() waits until the
-// writer has performed everything handed over, so each read of input still comes after
-// the writes before it. The run ends from the writer thread: the program's exit ends
-// the process there; when a harness's exit throws, the writer thread catches the
-// ending, and the calling thread, at its next hand-over or at its own end, joins the
-// writer and throws that ending itself. Nothing handed over after the ending has any
-// effect.
-std::unique_ptr<writes> start_writer_thread(streams& io);
 
 }  // namespace listing
