@@ -64,8 +64,8 @@ function(run_limited limit)
                       "standard output (${sha}), standard error:\n${err}")
 endfunction()
 
-# The least limit at which the program starts, to 64 KiB; below 1 MiB the loader cannot
-# map the C library.
+# The least limit at which the program starts, to within 64 KiB; under 1 MiB the loader
+# cannot map the C library.
 set(start 1048576)
 run_limited(${start})
 if(NOT kind STREQUAL "not_started")
