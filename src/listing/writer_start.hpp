@@ -11,7 +11,10 @@
 namespace listing {
 
 // Starts a writer thread for the run on io and returns the writes that hand everything
-// to it, or nothing when the thread cannot be started (the run then goes on as before).
+// to it, or nothing when the ring's storage or the thread cannot be had (the run then
+// goes on as before). It allocates the ring (about 48 KiB) and, through the thread's
+// creation, the thread's stack, and nothing after that: no failure for want of memory
+// can end a run once it has started.
 //
 // The calling thread keeps the whole state of the run and goes on reading, scanning,
 // converting and formatting; each write it decides (a record, an unchecked write, the

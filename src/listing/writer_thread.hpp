@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,10 +16,10 @@
 
 namespace listing {
 
-// What the ring asks of the system where a thread starts, is joined, sleeps or reads
-// the clock, and nowhere else: no record goes through it. The program uses the
-// system's own calls; a test puts its own in place, to refuse the thread or to count
-// the sleeps and the spins.
+// What the ring asks of the system where its storage is allocated, a thread starts, is
+// joined, sleeps or reads the clock, and nowhere else: no record goes through it. The
+// program uses the system's own calls; a test puts its own in place, to refuse the
+// storage or the thread or to count the sleeps and the spins.
 struct thread_calls {
     // As pthread_create and pthread_join.
     int (*create)(pthread_t* thread, const pthread_attr_t* attr, void* (*main)(void*),
@@ -28,9 +29,12 @@ struct thread_calls {
     void (*wait)(std::atomic<std::uint32_t>& word, std::uint32_t expected);
     // The steady clock, read by the short spins around a read of input.
     std::chrono::steady_clock::time_point (*now)();
+    // As posix_memalign, for the ring's storage; the ring gives it back with free.
+    int (*allocate)(void** memory, std::size_t alignment, std::size_t size);
 };
 
-// The system's own: pthread_create, pthread_join, a futex wait and steady_clock.
+// The system's own: pthread_create, pthread_join, a futex wait, steady_clock and
+// posix_memalign.
 const thread_calls& system_thread_calls();
 
 // The calls that the runs started from now on use, or the system's own again for
