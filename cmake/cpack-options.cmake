@@ -25,3 +25,25 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   endforeach()
   cmake_policy(POP)
 endif()
+
+# The same sources give the same package bytes, whoever packs them, wherever and
+# whenever. Every file of a package carries the time of the sources (see
+# source-date-epoch.cmake), which the DEB generator and cpack-normalise.cmake take
+# from SOURCE_DATE_EPOCH; cpack-staging.cmake sets the modes of the files to pack, and
+# cpack-normalise.cmake those of the packages' members.
+include(${CMAKE_CURRENT_LIST_DIR}/source-date-epoch.cmake)
+xyz2geo_source_date_epoch(${CMAKE_CURRENT_LIST_DIR}/.. source_date_epoch)
+set(ENV{SOURCE_DATE_EPOCH} ${source_date_epoch})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-staging.cmake)
+if(CPACK_GENERATOR MATCHES "^(DEB|ZIP)$")
+  find_program(CPACK_XYZ2GEO_STRIP_NONDETERMINISM strip-nondeterminism NO_CACHE)
+  if(NOT CPACK_XYZ2GEO_STRIP_NONDETERMINISM)
+    message(FATAL_ERROR "The packages need strip-nondeterminism, which is missing: "
+                        "install the Debian package strip-nondeterminism")
+  endif()
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-normalise.cmake)
+endif()
+# cpack-staging.cmake strips the ZIP's programs.
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  set(CPACK_STRIP_FILES FALSE)
+endif()

@@ -16,8 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C++ runtime, libgcc and the threads library are linked in: the program needs no
-# DLL beside it, only Windows' own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# DLL beside it, only Windows' own. The header's time field stays 0, so that one source
+# gives one program.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Test programs run under Wine, through a script that the tests' configuration writes
 # into the build folder (tests/wine-run.in).

@@ -393,8 +393,13 @@ TEST(run, keeps_the_callers_floating_point_environment)
     const xyz2geo::geodetic_result point_in_default =
         xyz2geo::to_geodetic(xyz2geo::ellipsoid::grs80(), 4075539.506, 931735.388, 4801629.450);
 
+    // AArch64 leaves traps optional and most of its processors (and qemu) have none:
+    // there feenableexcept fails, and the rest of the environment is checked.
     constexpr int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    ASSERT_NE(feenableexcept(traps), -1);
+    const bool trapping = feenableexcept(traps) != -1;
+#if defined(__x86_64__) || defined(__i386__)
+    ASSERT_TRUE(trapping);
+#endif
     // The conversion assumes rounding to nearest; the filter sets it up itself.
     const xyz2geo::geodetic_result point =
         xyz2geo::to_geodetic(xyz2geo::ellipsoid::grs80(), 4075539.506, 931735.388, 4801629.450);
@@ -414,7 +419,7 @@ TEST(run, keeps_the_callers_floating_point_environment)
     fedisableexcept(traps);
     std::fesetround(FE_TONEAREST);
 
-    EXPECT_EQ(traps_after, traps);
+    EXPECT_EQ(traps_after, trapping ? traps : 0);
     EXPECT_EQ(rounding_after, FE_UPWARD);
     EXPECT_EQ(errno_after, 4711);
     EXPECT_EQ(streamed, 0);

@@ -314,12 +314,15 @@ TEST(threads, console_input_keeps_every_write_on_the_calling_thread)
 // The ring's thread calls, watched: the writer thread's start, end and join, each sleep
 // of either thread, and for each thread a clock of its own that moves on by one
 // microsecond whenever it is read, so that a spin is counted in reads of the clock and
-// not timed. With refuse_thread the writer thread cannot be created; the calling
-// thread then has no one to wait for or join, and a wait or a join ends the test
-// program with a message rather than hang it.
+// not timed. With refuse_thread the writer thread cannot be created; with
+// failing_allocation n the n-th allocation of the run fails (from 1, counting the ring's
+// storage and the thread's creation, which allocates its stack; 0: none fails). After
+// a refusal the calling thread has no one to wait for or join, and a wait or a join
+// ends the test program with a message rather than hang it.
 class watched_threads {
 public:
-    explicit watched_threads(bool refuse_thread = false) : refuse_(refuse_thread)
+    explicit watched_threads(bool refuse_thread = false, int failing_allocation = 0)
+        : refuse_(refuse_thread), failing_allocation_(failing_allocation)
     {
         watch_ = this;
         use_thread_calls(&calls_);
@@ -342,8 +345,9 @@ public:
         return changed_.wait_for(lock, std::chrono::seconds(10), ready);
     }
 
+    std::atomic<int> allocations{0};  // the ring's storage and the thread, asked for
     std::atomic<int> created{0};
-    std::atomic<int> refused{0};
+    std::atomic<int> refused{0};  // allocations refused, the thread's included
     std::atomic<int> ended{0};  // writer threads returned
     std::atomic<int> joins{0};
     std::atomic<int> caller_sleeps{0};
@@ -373,13 +377,32 @@ private:
 
     bool on_caller() const { return std::this_thread::get_id() == caller_; }
 
+    // Counts an allocation, and refuses it when it is the one to fail.
+    static bool refuse_allocation()
+    {
+        if (++watch_->allocations != watch_->failing_allocation_)
+            return false;
+        ++watch_->refused;
+        return true;
+    }
+
+    static int allocate(void** memory, std::size_t alignment, std::size_t size)
+    {
+        if (refuse_allocation())
+            return ENOMEM;
+        return system_thread_calls().allocate(memory, alignment, size);
+    }
+
     static int create(pthread_t* thread, const pthread_attr_t* attr, void* (*main)(void*),
                       void* arg)
     {
         if (watch_->refuse_) {
+            ++watch_->allocations;
             ++watch_->refused;
             return EAGAIN;
         }
+        if (refuse_allocation())
+            return EAGAIN;
         watch_->main_ = main;
         watch_->arg_ = arg;
         ++watch_->created;
@@ -395,7 +418,7 @@ private:
 
     static int join(pthread_t thread, void** result)
     {
-        if (watch_->refuse_)
+        if (watch_->refused > 0)
             fail_hard("the calling thread joins a writer thread that never started");
         ++watch_->joins;
         return system_thread_calls().join(thread, result);
@@ -405,7 +428,7 @@ private:
     {
         watched_threads& w = *watch_;
         if (w.on_caller()) {
-            if (w.refuse_)
+            if (w.refused > 0)
                 fail_hard("the calling thread waits for a writer thread that never started");
             w.report([&] { ++w.caller_sleeps; });
             system_thread_calls().wait(word, expected);
@@ -430,8 +453,9 @@ private:
     }
 
     static inline watched_threads* watch_ = nullptr;
-    const thread_calls calls_{create, join, wait, now};
+    const thread_calls calls_{create, join, wait, now, allocate};
     const bool refuse_;
+    const int failing_allocation_;
     const std::thread::id caller_ = std::this_thread::get_id();
     void* (*main_)(void*) = nullptr;
     void* arg_ = nullptr;
@@ -479,6 +503,38 @@ TEST(threads, a_writer_thread_that_cannot_start_leaves_the_run_serial)
         EXPECT_EQ(refused.starts, "asked after read 2; ");
         EXPECT_FALSE(refused.other_thread_wrote);
         expect_same_run(refused, run_case(c, 1000, false));
+    }
+}
+
+// Memory may run out when a run that has begun writing starts its writer thread. Each
+// allocation of the start fails in turn, in every ending: the run goes on serially,
+// with the serial run's reads, writes, bytes and status; past the last one the run
+// goes on two threads.
+TEST(threads, a_run_refused_any_allocation_of_the_writer_goes_on_serially)
+{
+    for (const ending how : {ending::normal, ending::stop, ending::invalid_real,
+                             ending::end_inside_triple, ending::origin, ending::read_failure}) {
+        const listing_case c = make_case(300, how);
+        const outcome serial = run_case(c, 1000, false);
+        for (int failing = 1;; ++failing) {
+            SCOPED_TRACE("ending " + std::to_string(static_cast<int>(how)) + ", allocation " +
+                         std::to_string(failing) + " fails");
+            watched_threads watch(false, failing);
+            const outcome r = run_case(c, 1000, true);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out, c.output);
+            EXPECT_EQ(r.err, c.err);
+            if (watch.refused == 0) {
+                // The ring's storage and the thread's stack, and nothing else.
+                EXPECT_EQ(watch.allocations, 2);
+                EXPECT_EQ(watch.created, 1);
+                EXPECT_TRUE(r.other_thread_wrote);
+                break;
+            }
+            EXPECT_EQ(watch.created, 0);
+            EXPECT_EQ(r.starts, "asked after read 2; ");
+            expect_same_run(r, serial);
+        }
     }
 }
 

@@ -135,8 +135,11 @@ struct geodetic_result {
 //   is right to far better than 1e-9 degree and 1 micrometre, and the iteration
 //   converges at every latitude, the poles included; it takes a handful of estimates at
 //   mid-latitudes.
-// - Roughly 3 km to 800 km from the centre the iteration may not settle:
-//   outcome::not_settled (for example 10000 0 10000).
+// - Far inside the Earth the iteration may not settle: outcome::not_settled (for
+//   example 10000 0 10000). Where depends on the direction: nowhere in the equatorial
+//   plane or on the polar axis; at 1 degree of geocentric latitude from about 36 to
+//   51 km from the centre, at 45 degrees from about 9 to 476 km, and near the axis from
+//   a few km to about 800 km. Beyond 800 km every point settles.
 // - Within about 43 km of the centre (e2 a) more than one surface normal passes through
 //   a point, so the latitude found there is one of several and may lie in the other
 //   hemisphere; the height is measured along that normal.

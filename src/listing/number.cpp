@@ -2,11 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "number.hpp"
 
-#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace listing {
 
@@ -78,10 +79,12 @@ char* write_exponent(char* out, std::int64_t e)
 }
 
 // The conversion of any decimal that the fast path cannot take: the significant
-// digits go to from_chars as an integer with an exponent, the first kept_digits_max of
-// them and a nonzero digit standing in for any nonzero digits beyond. The bounds on
-// the first digit's exponent, tested before, keep every exponent written here to a few
-// digits. Kept apart, so that the common number's path stays small enough to inline.
+// digits go to fast_float's from_chars as an integer with an exponent, the first
+// kept_digits_max of them and a nonzero digit standing in for any nonzero digits
+// beyond. The bounds on the first digit's exponent, tested before, keep every exponent
+// written here to a few digits. It is the one conversion on every platform, whatever
+// its C++ library offers, so that a text gives the same double everywhere. Kept apart,
+// so that the common number's path stays small enough to inline.
 magnitude convert_by_text(const decimal& d, double& value)
 {
     char digits[kept_digits_max + 1 + exponent_room];
@@ -104,14 +107,13 @@ magnitude convert_by_text(const decimal& d, double& value)
     *end++ = 'e';
     end = write_exponent(end, d.point_exponent - written);
 
+    // The text is digits and an exponent, always a number: nothing can fail but the
+    // range. A magnitude beyond the largest double comes back as infinity, one below
+    // half the smallest subnormal as zero, which is the result.
     double result = 0.0;
-    if (std::from_chars(digits, end, result).ec == std::errc::result_out_of_range) {
-        // from_chars reports both ends of the range alike; the exponent of the first
-        // significant digit tells which.
-        if (d.point_exponent - 1 >= 0)
-            return magnitude::too_large;
-        result = 0.0;
-    }
+    (void)fast_float::from_chars(digits, end, result);
+    if (std::isinf(result))
+        return magnitude::too_large;
     value = d.negative ? -result : result;
     return magnitude::finite;
 }

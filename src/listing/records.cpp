@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "reports.hpp"
-#include "writer_thread.hpp"
+#include "writer_start.hpp"
 
 namespace listing {
 

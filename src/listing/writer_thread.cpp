@@ -38,7 +38,8 @@ std::chrono::steady_clock::time_point steady_now()
     return std::chrono::steady_clock::now();
 }
 
-constexpr thread_calls system_calls{::pthread_create, ::pthread_join, futex_wait, steady_now};
+constexpr thread_calls system_calls{::pthread_create, ::pthread_join, futex_wait, steady_now,
+                                    ::posix_memalign};
 // The calls that the next run starts with (use_thread_calls).
 const thread_calls* current_calls = &system_calls;
 
@@ -160,6 +161,10 @@ class ring_writes final : public writes {
 public:
     ring_writes(streams& io, const thread_calls& calls) : direct_(io), calls_(calls) {}
     ~ring_writes() override;
+
+    // The storage comes from thread_calls::allocate (start_writer_thread), so it goes
+    // back with free.
+    static void operator delete(void* storage, std::align_val_t) noexcept { std::free(storage); }
 
     bool start();
 
@@ -468,8 +473,15 @@ void use_thread_calls(const thread_calls* calls)
 
 std::unique_ptr<writes> start_writer_thread(streams& io)
 {
-    std::unique_ptr<ring_writes> ring(new (std::nothrow) ring_writes(io, *current_calls));
-    if (!ring || !ring->start())
+    // Not a new-expression: libstdc++'s nothrow new of an over-aligned type calls the
+    // throwing one inside a try block, and when no memory is left for the exception
+    // either, it ends the process through std::terminate.
+    const thread_calls& calls = *current_calls;
+    void* storage = nullptr;
+    if (calls.allocate(&storage, alignof(ring_writes), sizeof(ring_writes)) != 0)
+        return nullptr;
+    std::unique_ptr<ring_writes> ring(::new (storage) ring_writes(io, calls));
+    if (!ring->start())
         return nullptr;
     io.writer_started();
     return ring;

@@ -4,20 +4,22 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include <pthread.h>
 
 #include "streams.hpp"
+#include "writer_start.hpp"
 #include "writes.hpp"
 
 namespace listing {
 
-// What the ring asks of the system where a thread starts, is joined, sleeps or reads
-// the clock, and nowhere else: no record goes through it. The program uses the
-// system's own calls; a test puts its own in place, to refuse the thread or to count
-// the sleeps and the spins.
+// What the ring asks of the system where its storage is allocated, a thread starts, is
+// joined, sleeps or reads the clock, and nowhere else: no record goes through it. The
+// program uses the system's own calls; a test puts its own in place, to refuse the
+// storage or the thread or to count the sleeps and the spins.
 struct thread_calls {
     // As pthread_create and pthread_join.
     int (*create)(pthread_t* thread, const pthread_attr_t* attr, void* (*main)(void*),
@@ -27,28 +29,16 @@ struct thread_calls {
     void (*wait)(std::atomic<std::uint32_t>& word, std::uint32_t expected);
     // The steady clock, read by the short spins around a read of input.
     std::chrono::steady_clock::time_point (*now)();
+    // As posix_memalign, for the ring's storage; the ring gives it back with free.
+    int (*allocate)(void** memory, std::size_t alignment, std::size_t size);
 };
 
-// The system's own: pthread_create, pthread_join, a futex wait and steady_clock.
+// The system's own: pthread_create, pthread_join, a futex wait, steady_clock and
+// posix_memalign.
 const thread_calls& system_thread_calls();
 
 // The calls that the runs started from now on use, or the system's own again for
 // nullptr. Set while no run starts; a run keeps the calls it started with.
 void use_thread_calls(const thread_calls* calls);
-
-// Starts a writer thread for the run on io and returns the writes that hand everything
-// to it, or nothing when the thread cannot be started (the run then goes on as before).
-//
-// The calling thread keeps the whole state of the run and goes on reading, scanning,
-// converting and formatting; each write it decides (a record, an unchecked write, the
-// end) goes into one bounded ring in program order, and the writer thread performs it
-// through direct_writes, exactly as the serial path would. settle() waits until the
-// writer has performed everything handed over, so each read of input still comes after
-// the writes before it. The run ends from the writer thread: the program's exit ends
-// the process there; when a harness's exit throws, the writer thread catches the
-// ending, and the calling thread, at its next hand-over or at its own end, joins the
-// writer and throws that ending itself. Nothing handed over after the ending has any
-// effect.
-std::unique_ptr<writes> start_writer_thread(streams& io);
 
 }  // namespace listing

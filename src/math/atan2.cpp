@@ -128,7 +128,7 @@ double tiny_ratio(double n, double d, int octant)
     const u128 numerator = u128{pn.m} << 64;
     const u128 q = numerator / pd.m;
     const bool exact = numerator % pd.m == 0;
-    const int length = q >> 64 != 0 ? 65 : 64;
+    const int length = (q >> 64) != 0 ? 65 : 64;
     const int e0 = pn.e - pd.e - 64;
     const int last = std::max(e0 + length - 53, -1074);  // the exponent of the result's ulp
     const int drop = last - e0;                           // at least length - 53

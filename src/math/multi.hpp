@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "u128.hpp"
+
 namespace xyz2geo::math::multi {
 
-// 128-bit unsigned integers (GCC and clang on 64-bit targets).
-__extension__ typedef unsigned __int128 u128;
+using math::u128;
 
 // A number in [0, 2^64) with n fraction limbs: limb(0) is the integer part and limb(k),
 // k = 1 ... n, the k-th fraction digit in base 2^64, so the value is the sum of

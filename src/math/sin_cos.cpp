@@ -88,6 +88,7 @@
 #include "sin_cos_internal.hpp"
 #include "sin_cos_poly.hpp"
 #include "sin_cos_tables.hpp"
+#include "u128.hpp"
 
 namespace xyz2geo::math {
 
@@ -188,7 +189,6 @@ template <bool fma, bool near_pio2 = false>
 // accurate path takes such x.
 [[gnu::noinline]] reduced reduce_long(double x)
 {
-    __extension__ typedef unsigned __int128 u128;
     using sin_cos_detail::bits_at;
     const uint64_t b = std::bit_cast<uint64_t>(x);
     const uint64_t m = (b & 0x000fffffffffffff) | (uint64_t{1} << 52);

@@ -40,13 +40,13 @@
 
 #include "sin_cos_internal.hpp"
 #include "sin_cos_tables.hpp"
+#include "u128.hpp"
 
 namespace xyz2geo::math::sin_cos_detail {
 
 namespace {
 
 using std::uint64_t;
-__extension__ typedef unsigned __int128 u128;  // GCC and Clang on 64-bit targets
 
 std::atomic<uint64_t> accurate_count{0};
 std::atomic<uint64_t> undecided_count{0};

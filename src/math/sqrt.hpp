@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#if defined(__x86_64__) || defined(_M_X64)
+// SSE2's sqrtsd on x86-64, and on 32-bit x86 built for SSE2 arithmetic.
+#if defined(__x86_64__) || defined(_M_X64) || defined(__SSE2__)
 #include <emmintrin.h>
 #elif !defined(__aarch64__)
 #include <cmath>
@@ -18,7 +19,7 @@ namespace xyz2geo::math {
 // twice). The intrinsic or the instruction written out cannot become a call.
 inline double sqrt(double x) noexcept
 {
-#if defined(__x86_64__) || defined(_M_X64)
+#if defined(__x86_64__) || defined(_M_X64) || defined(__SSE2__)
     return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
 #elif defined(__aarch64__)
     double r;

@@ -4,10 +4,10 @@
 
 #include "streams.hpp"
 
-// One form of this interface is built into the program: linux.cpp, posix.cpp or
-// windows.cpp. The writer thread is the platform's too: the Linux form runs the
-// filter's writes beside the conversion (listing/writer_thread.cpp); the others write
-// on the one thread (serial.cpp).
+// One form of this interface is built into the program: linux.cpp, posix.cpp,
+// windows.cpp or wasm.cpp. The writer thread is the platform's too: the Linux form runs
+// the filter's writes beside the conversion (listing/writer_thread.cpp); the others
+// write on the one thread (serial.cpp).
 namespace platform {
 
 // Prepares the process for a run and returns its standard streams, which last until

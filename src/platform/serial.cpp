@@ -1,6 +1,6 @@
 // A platform without the writer thread: every write is made on the thread that reads.
 // SPDX-License-Identifier: MIT
-#include "writer_thread.hpp"
+#include "writer_start.hpp"
 
 namespace listing {
 

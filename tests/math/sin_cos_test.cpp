@@ -304,8 +304,12 @@ TEST(SinCos, AccuratePathShareOfLatitudes)
     EXPECT_LT(static_cast<double>(calls), 2 * std::exp2(-13.6) * static_cast<double>(xs.size()));
 }
 
+// Where the functions' results go, so that no call is left out.
+volatile double sink;
+
 // No invalid, division-by-zero or overflow flag for any finite argument; underflow exactly
-// for the subnormal results (the sine of a subnormal); invalid for the infinities.
+// for the subnormal results (the sine of a subnormal, never a cosine); invalid for the
+// infinities. Each function is called on its own, so that none can lean on another's flag.
 TEST(SinCos, ExceptionFlags)
 {
     std::vector<double> xs = random_bits(20000, 7);
@@ -313,22 +317,35 @@ TEST(SinCos, ExceptionFlags)
         xs.push_back(x);
     for (const double x : {0x1.fffffffffffffp+1023, 0x1p-1022, 0x1p-27, 0x1p-26, half_pi, 1e300, -1e300, 0.0})
         xs.push_back(x);
+    const struct {
+        const char* name;
+        bool has_sine;
+        void (*call)(double);
+    } functions[] = {
+        {"sin", true, [](double x) { sink = cr::sin(x); }},
+        {"cos", false, [](double x) { sink = cr::cos(x); }},
+        {"sincos", true, [](double x) {
+             double s, c;
+             cr::sincos(x, s, c);
+             sink = s;
+             sink = c;
+         }},
+    };
     constexpr int serious = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    for (const double x : xs) {
-        const bool subnormal = x != 0 && std::fabs(x) < 0x1p-1022;
+    for (const auto& f : functions) {
+        SCOPED_TRACE(f.name);
+        for (const double x : xs) {
+            const bool subnormal = x != 0 && std::fabs(x) < 0x1p-1022;
+            std::feclearexcept(FE_ALL_EXCEPT);
+            f.call(x);
+            const int raised = std::fetestexcept(FE_ALL_EXCEPT);
+            ASSERT_EQ(raised & serious, 0) << hex(x);
+            ASSERT_EQ((raised & FE_UNDERFLOW) != 0, subnormal && f.has_sine) << hex(x);
+        }
         std::feclearexcept(FE_ALL_EXCEPT);
-        volatile double s = cr::sin(x);
-        volatile double c = cr::cos(x);
-        double s2, c2;
-        cr::sincos(x, s2, c2);
-        (void)s, (void)c;
-        ASSERT_EQ(std::fetestexcept(serious), 0) << hex(x);
-        ASSERT_EQ(std::fetestexcept(FE_UNDERFLOW) != 0, subnormal) << hex(x);
+        f.call(INFINITY);
+        EXPECT_NE(std::fetestexcept(FE_INVALID), 0);
     }
-    std::feclearexcept(FE_ALL_EXCEPT);
-    volatile double s = cr::sin(INFINITY);
-    (void)s;
-    EXPECT_NE(std::fetestexcept(FE_INVALID), 0);
 }
 
 // The committed tables are the values MPFR gives, bit for bit.

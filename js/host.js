@@ -1,0 +1,156 @@
+// The host of xyz2geo.wasm: the six WASI calls the program makes, over three callbacks.
+// SPDX-License-Identifier: MIT
+//
+// The same file serves Node, browsers and workers: no import, no Node-only API. The
+// program reads standard input through fd_read, writes standard output and standard
+// error through fd_write, asks for the kinds of its standard streams through
+// fd_filestat_get and ends through proc_exit; fd_seek and fd_close belong to the C
+// library's streams, which the program never opens, and refuse.
+
+// WASI's error numbers (wasi_snapshot_preview1), and the one for each name that a
+// callback may give a failure.
+const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
+const ERRNO_IO = 29;
+const ERRNO_SPIPE = 70;
+const errnoByCode = {
+  EACCES: 2,
+  EAGAIN: 6,
+  EBADF: ERRNO_BADF,
+  EDQUOT: 19,
+  EINTR: 27,
+  EIO: ERRNO_IO,
+  ENOSPC: 51,
+  EPERM: 63,
+  EPIPE: 64,
+};
+
+const FILETYPE_CHARACTER_DEVICE = 2;
+const FILETYPE_UNKNOWN = 0;
+const FILESTAT_SIZE = 64;
+const FILESTAT_FILETYPE = 16;
+
+// The WASI error number of a failure thrown by a callback: the one its code names, or
+// EIO for a code of any other name. What has no code is no failure of the stream but a
+// fault of the callback, and goes on through the run to the caller.
+function errnoOf(error) {
+  const code = error !== null && typeof error === 'object' ? error.code : undefined;
+  if (typeof code !== 'string') throw error;
+  return Object.prototype.hasOwnProperty.call(errnoByCode, code) ? errnoByCode[code] : ERRNO_IO;
+}
+
+// Thrown through the module by proc_exit, and caught where the run started.
+class ProgramExit {
+  constructor(status) {
+    this.status = status;
+  }
+}
+
+// Runs one instance of the program to its end and returns its exit status (0, 1, 666).
+//   module: a compiled WebAssembly.Module of xyz2geo.wasm
+//   io.read(view: Uint8Array) -> number: synchronous; copies up to view.length bytes of
+//       standard input into view and returns how many; 0 means end of input. May throw
+//       an Error whose .code names the failure (e.g. 'EIO').
+//   io.write(fd: 1 | 2, bytes: Uint8Array) -> void: synchronous; bytes is valid only
+//       during the call (copy it to keep it). Throws an Error whose .code is 'ENOSPC',
+//       'EDQUOT', 'EACCES', 'EPERM', 'EPIPE', ... when the write fails; the program then
+//       reacts as on Linux (any other code counts as EIO; an error without a code
+//       ends the run and is thrown to the caller).
+//   io.isCharacterDevice?(fd: 0 | 1 | 2) -> boolean: optional, false by default.
+// A trap of the module (a fault of the program) is thrown as the WebAssembly.RuntimeError.
+export function runProgram(module, io) {
+  let memory = null;
+  // Views of the memory, made again only when a growth of it has detached the old ones:
+  // a new view per call costs more than the call's own work.
+  let bytes = new Uint8Array(0);
+  let words = new DataView(new ArrayBuffer(0));
+  const views = () => {
+    if (bytes.buffer !== memory.buffer) {
+      bytes = new Uint8Array(memory.buffer);
+      words = new DataView(memory.buffer);
+    }
+  };
+
+  const wasi = {
+    // Reads into the buffers of the vector in turn; a read that fills less than its
+    // buffer ends the call, as readv does, and so does a failure after some bytes were
+    // read, which the next call meets again.
+    fd_read(fd, iovs, iovsLength, readPointer) {
+      if (fd !== 0) return ERRNO_BADF;
+      views();
+      let total = 0;
+      try {
+        for (let i = 0; i < iovsLength; ++i) {
+          const base = words.getUint32(iovs + 8 * i, true);
+          const length = words.getUint32(iovs + 8 * i + 4, true);
+          if (length === 0) continue;
+          const n = io.read(bytes.subarray(base, base + length));
+          if (!Number.isInteger(n) || n < 0 || n > length)
+            throw new RangeError(`xyz2geo: read() returned ${n} for a view of ${length} bytes`);
+          total += n;
+          if (n < length) break;
+        }
+      } catch (error) {
+        const errno = errnoOf(error);
+        if (total === 0) return errno;
+      }
+      words.setUint32(readPointer, total, true);
+      return ERRNO_SUCCESS;
+    },
+
+    // Hands each buffer of the vector to io.write whole; a failure after some of them
+    // were written ends the call with what was written, as writev does.
+    fd_write(fd, iovs, iovsLength, writtenPointer) {
+      if (fd !== 1 && fd !== 2) return ERRNO_BADF;
+      views();
+      let total = 0;
+      try {
+        for (let i = 0; i < iovsLength; ++i) {
+          const base = words.getUint32(iovs + 8 * i, true);
+          const length = words.getUint32(iovs + 8 * i + 4, true);
+          if (length === 0) continue;
+          io.write(fd, bytes.subarray(base, base + length));
+          total += length;
+        }
+      } catch (error) {
+        const errno = errnoOf(error);
+        if (total === 0) return errno;
+      }
+      words.setUint32(writtenPointer, total, true);
+      return ERRNO_SUCCESS;
+    },
+
+    // Only the kind of file is known: a character device or not.
+    fd_filestat_get(fd, statPointer) {
+      if (fd !== 0 && fd !== 1 && fd !== 2) return ERRNO_BADF;
+      const device = typeof io.isCharacterDevice === 'function' && io.isCharacterDevice(fd) === true;
+      views();
+      bytes.fill(0, statPointer, statPointer + FILESTAT_SIZE);
+      words.setUint8(statPointer + FILESTAT_FILETYPE,
+                     device ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN);
+      return ERRNO_SUCCESS;
+    },
+
+    fd_seek(fd) {
+      return fd <= 2 ? ERRNO_SPIPE : ERRNO_BADF;
+    },
+
+    fd_close() {
+      return ERRNO_BADF;
+    },
+
+    proc_exit(status) {
+      throw new ProgramExit(status >>> 0);
+    },
+  };
+
+  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi });
+  memory = instance.exports.memory;
+  try {
+    instance.exports._start();
+  } catch (thrown) {
+    if (thrown instanceof ProgramExit) return thrown.status;
+    throw thrown;
+  }
+  return 0;
+}
