@@ -32,6 +32,7 @@
 #include "atan_tables.hpp"
 #include "crmath.hpp"
 #include "dd.hpp"
+#include "forms.hpp"
 #include "multi.hpp"
 
 namespace xyz2geo::math {
@@ -259,8 +260,72 @@ dd cut7(double v)
     return {hi, v - hi};
 }
 
-// The angle's magnitude for 2^-56 <= z = n / d <= 1, with 2^-400 <= d < 2^402; unit_d
-// says that d is 1, which spares the division that picks the table entry.
+// How the fast path finds i: from the quotient; without it when d is 1; or, when n is 1
+// and the angle lies in an odd octant (atan2(t, 1) for |t| > 1), from d's bits by the
+// table below, with no division.
+enum class pick { quotient, d_is_1, n_is_1 };
+
+// The table entry i for z = 1 / d, d >= 1, read from d's exponent e and its leading
+// 11 - e fraction bits while e <= 7; for e >= 8 (z <= 1/256) i is 0. Cell j of binade e
+// holds the d in [2^e (1 + j 2^(e-11)), 2^e (1 + (j + 1) 2^(e-11))), over which 128 z
+// moves by at most 2^-4, and its i is the integer nearest the middle of that range (one
+// less in the last cell before 256). The table is built and checked at compile time: on
+// every cell, |128 z - i| <= 0x1.12p-1 - 2^-20 (so |z - c| <= 0x1.12p-8 with room for
+// the roundings of the check), and c <= 2z when i >= 1, the two properties that the
+// bounds below take from i.
+struct index_table {
+    unsigned char i[4096];
+};
+
+constexpr index_table make_index_table()
+{
+    index_table t{};
+    for (int e = 0; e <= 8; ++e) {
+        const int bits = 11 - e;
+        const int cells = 1 << bits;
+        const int offset = 4096 - (1 << (12 - e));
+        for (int j = 0; j < cells; ++j) {
+            int i = 0;
+            if (e < 8) {
+                const double scale = static_cast<double>(1 << e);
+                const double lo = scale * (1.0 + static_cast<double>(j) / cells);
+                const double hi = scale * (1.0 + static_cast<double>(j + 1) / cells);
+                const double z_max = 128.0 / lo;
+                const double z_min = 128.0 / hi;
+                // The nearest integer, or the one below it where that fails c <= 2z (in
+                // the last cell before 256, where z comes down to 1/256).
+                const double room = 0x1.12p-1 - 0x1p-20;
+                const auto valid = [&](int k) {
+                    return z_max - k <= room && k - z_min <= room && (k == 0 || k <= 2 * z_min - 0x1p-20);
+                };
+                const double middle = (z_max + z_min) / 2;
+                i = static_cast<int>(middle);  // middle >= 0: the integer below it
+                if (middle - i >= 0.5)
+                    ++i;
+                if (!valid(i))
+                    --i;
+                if (!valid(i))
+                    throw "atan2's index table: a cell without a valid entry";
+            }
+            t.i[offset + j] = static_cast<unsigned char>(i);
+        }
+    }
+    return t;
+}
+
+constexpr index_table index_of_reciprocal = make_index_table();
+
+// i for z = 1 / d, d >= 1 finite.
+[[gnu::always_inline]] inline int reciprocal_index(double d)
+{
+    const std::uint64_t b = to_bits(d);
+    const int e = std::min(static_cast<int>(b >> 52) - 1023, 8);
+    const std::uint64_t fraction = b & 0xfffffffffffff;
+    return index_of_reciprocal.i[4096 - (1 << (12 - e)) + static_cast<int>(fraction >> (41 + e))];
+}
+
+// The angle's magnitude for 2^-56 <= z = n / d <= 1, with 2^-400 <= d < 2^402; how says
+// how i is found.
 //
 // Error bound, with u_r = 2^-53 and R the exact angle. In every octant |u| <= 1.01 |R|
 // (octant 0 with i >= 1 has R >= atan(17/4096 - 2^-51)), and h, the first sum below,
@@ -268,7 +333,10 @@ dd cut7(double v)
 // - c = i / 128 is the multiple of 1/128 nearest g = RN(RN(n - d/4096) RN(1/d)), or g =
 //   RN(n - 1/4096) when d is 1, within 2^-51.4 of z - 1/4096 (the reciprocal waits for d
 //   alone): -15/32 <= 128 z - i <= 17/32 up to 2^-44.4, so |z - c| <= 0x1.12p-8; and
-//   c <= 2z when i >= 1, so n - c d_hi (multiples of ulp(n), at most n apart) is exact:
+//   c <= 2z when i >= 1. When n is 1 in an odd octant, i comes from the index table,
+//   which gives |z - c| <= 0x1.12p-8 and c <= 2z when i >= 1 as well, and R >= pi/4
+//   there, so the claims on |u| against |R| hold too. Then n - c d_hi (multiples of
+//   ulp(n), at most n apart) is exact:
 //   num = n - c d is exact, and den = s + den_l is within 2^-97.9 s of d + c n, with s =
 //   RN(d + c n_hi) and |den_l| <= 2^-44.9 s.
 // - uh = RN(num_h RN(1/s)) is within 2^-44.8 |u| of u; the residual num - uh den
@@ -293,14 +361,25 @@ dd cut7(double v)
 // also after the bound's own rounding. The test takes |q| <= |u3| |P| (1 + u_r) <
 // 0x1.5556p-2 |u3| (|P| exceeds |q0| by under 2^-34), so that the bound waits for u3 and
 // not for q.
-template <bool fast_path, bool unit_d>
-double fast(double n, double d, int octant)
+//
+// The FMA form takes Dekker's product uh s_hi by a fused multiply-add: the same exact
+// pair, so every value and the bound are the same.
+template <bool fast_path, pick how, bool fma>
+[[gnu::always_inline]] inline double fast(double n, double d, int octant)
 {
-    // Adding 1.5 2^45, whose ulp is 1/128, rounds g to c and leaves i in the last bits.
-    const double g = unit_d ? n - 0x1p-12 : (n - d * 0x1p-12) * (1.0 / d);
-    const double shifted = g + 0x1.8p45;
-    const int i = static_cast<int>(to_bits(shifted) & 0xff);
-    const double c = shifted - 0x1.8p45;
+    constexpr bool unit_d = how == pick::d_is_1;
+    int i;
+    double c;
+    if constexpr (how == pick::n_is_1) {
+        i = reciprocal_index(d);
+        c = static_cast<double>(i) * 0x1p-7;
+    } else {
+        // Adding 1.5 2^45, whose ulp is 1/128, rounds g to c and leaves i in the last bits.
+        const double g = unit_d ? n - 0x1p-12 : (n - d * 0x1p-12) * (1.0 / d);
+        const double shifted = g + 0x1.8p45;
+        i = static_cast<int>(to_bits(shifted) & 0xff);
+        c = shifted - 0x1.8p45;
+    }
     const dd ds = cut7(d);
     const dd ns = cut7(n);
     const dd s = fast_two_sum(d, c * ns.hi);
@@ -312,7 +391,7 @@ double fast(double n, double d, int octant)
                           : two_sum(sigma * (n - c * ds.hi), sigma * -(c * ds.lo));
     const double inv = 1.0 / s.hi;
     const double uh = num.hi * inv;
-    const dd p = two_prod(uh, s.hi);
+    const dd p = fma ? two_prod_fma(uh, s.hi) : two_prod(uh, s.hi);
     const double residual = ((num.hi - p.hi) + (num.lo - uh * den_l)) - p.lo;
 
     const double w = uh * uh;
@@ -340,8 +419,8 @@ double fast(double n, double d, int octant)
 
 // The angle's magnitude for |y|, |x| positive finite: n <= d, with en and ed the biased
 // exponents of n and d.
-template <bool fast_path>
-double magnitude(double n, double d, int en, int ed, int octant)
+template <bool fast_path, bool fma>
+[[gnu::always_inline]] inline double magnitude(double n, double d, int en, int ed, int octant)
 {
     // One unsigned test for 623 <= ed <= 1423; with it, ed - en <= 55 keeps n normal.
     if (static_cast<unsigned>(ed - 623) > 800 || ed - en > 55) [[unlikely]] {
@@ -358,15 +437,19 @@ double magnitude(double n, double d, int en, int ed, int octant)
         n = from_bits(biased << 52 | (pn.m & fraction));
         d = from_bits(std::uint64_t{1024} << 52 | (pd.m & fraction));
     }
-    // atan2(t, 1) for |t| <= 1, the tangent of a latitude, needs no quotient for i.
+    // atan2(t, 1), the tangent of a latitude, needs no quotient for i: for |t| <= 1 d is
+    // 1, for |t| > 1 n is 1 and the octant odd.
     if (d == 1.0)
-        return fast<fast_path, true>(n, 1.0, octant);
-    return fast<fast_path, false>(n, d, octant);
+        return fast<fast_path, pick::d_is_1, fma>(n, 1.0, octant);
+    if (n == 1.0 && (octant & 1) != 0)
+        return fast<fast_path, pick::n_is_1, fma>(1.0, d, octant);
+    return fast<fast_path, pick::quotient, fma>(n, d, octant);
 }
 
-// atan2 itself, or with the accurate path in place of the fast one.
-template <bool fast_path>
-double angle(double y, double x)
+// atan2 itself, or with the accurate path in place of the fast one; inlined into each
+// form's entry point, so that the FMA form's fused operations are compiled for its target.
+template <bool fast_path, bool fma>
+[[gnu::always_inline]] inline double angle(double y, double x)
 {
     const std::uint64_t bx = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t ay = std::bit_cast<std::uint64_t>(y) & magnitude_mask;
@@ -383,15 +466,19 @@ double angle(double y, double x)
     // sign, as the magnitude is never negative.
     const double my = std::fabs(y);
     const double mx = std::fabs(x);
-    const double r = magnitude<fast_path>(std::min(my, mx), std::max(my, mx), swap ? ex : ey,
+    const double r = magnitude<fast_path, fma>(std::min(my, mx), std::max(my, mx), swap ? ex : ey,
                                           swap ? ey : ex, octant);
     return std::copysign(r, y);
 }
 
 }  // namespace
 
-double atan2(double y, double x) noexcept { return angle<true>(y, x); }
+double forms::detail::atan2_portable(double y, double x) noexcept { return angle<true, false>(y, x); }
 
-double detail::atan2_accurate(double y, double x) noexcept { return angle<false>(y, x); }
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET double forms::detail::atan2_fma(double y, double x) noexcept { return angle<true, true>(y, x); }
+#endif
+
+double detail::atan2_accurate(double y, double x) noexcept { return angle<false, false>(y, x); }
 
 }  // namespace xyz2geo::math

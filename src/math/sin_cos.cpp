@@ -55,9 +55,23 @@
 //  early terms, 0.06 where there is a reduction: in all 3.17, 2^-69.34 (for |r| <= pi/4
 //  (1 + 2^-30), where cos a <= 1.003 y, it is less). The bounds below also hold the
 //  reductions' relative parts (|r| <= 1.11 |y| wherever there is a reduction).
+//  The FMA form (forms.hpp) evaluates the same terms in the same order, with five sums
+//  a b + c fused: s5 + z s7 and its product with dh z^2 added to dh z s3 in d^3 P,
+//  c4 + z c6 and its product with z^2 added to -z/2 in cos dh - 1, ul + vl dh,
+//  u (cos d - 1) added to the early terms, and v d^3 P added to the low part of vh dh;
+//  and it takes the exact products (vh dh, and x - k p1 in the short reduction) from
+//  fused multiply-adds, which give the same two doubles as Dekker's. A fused sum drops
+//  the rounding of its product and rounds a b + c, which lies within that dropped
+//  rounding of RN(a b) + c, so its own rounding errs by at most 2^-53 |RN(a b) + c|
+//  (1 + 2^-52): each term of the list above is no larger than in the portable form, the
+//  products' roundings (of u and cos dh - 1, of d^3 P and cos a, and those inside the
+//  polynomials) and their shares of the later sums' roundings only fall away, and the
+//  bounds 2^-68.13 and 2^-69.34 hold for the FMA form as they stand (the 2^-52 of a
+//  rounding is far inside their margin of 2^-12).
 //  Rounding test: the exact value lies within err = bound |yh| + the reduction's absolute
 //  part of yh + yl, with yh the double nearest yh + yl; yh is its correct rounding when
-//  |yl| + err is below half the gap from yh to its neighbour on yl's side.
+//  yh + (yl - err) and yh + (yl + err), as computed, are the same double (rounds_to_hi
+//  below: the roundings of yl -+ err are covered by the margin of the bounds).
 //
 // Accurate path (sin_cos_accurate.cpp), when the test fails (for 5.3 in 100,000 random
 // latitudes): reduction by the bits of 2/pi and evaluation in 256-bit fixed point, with an
@@ -70,6 +84,7 @@
 
 #include "crmath.hpp"
 #include "dd.hpp"
+#include "forms.hpp"
 #include "sin_cos_internal.hpp"
 #include "sin_cos_poly.hpp"
 #include "sin_cos_tables.hpp"
@@ -84,6 +99,7 @@ using std::uint64_t;
 constexpr uint64_t abs_mask = 0x7fffffffffffffff;
 constexpr uint64_t bits_2m27 = 0x3e40000000000000;  // 2^-27
 constexpr uint64_t bits_2p20 = 0x4130000000000000;  // 2^20
+constexpr uint64_t bits_2p25 = 0x4002000000000000;  // 2.25, below which k is +-1 from 1.5 on
 constexpr uint64_t bits_1p5 = 0x3ff8000000000000;   // 1.5, the end of the table's own reach
 constexpr uint64_t bits_min_normal = 0x0010000000000000;
 constexpr uint64_t bits_inf = 0x7ff0000000000000;
@@ -101,18 +117,18 @@ constexpr double k_bound = (sin_cos_tables::pio2_error + sin_cos_tables::pio2_3 
 double abs_of(double v) { return std::fabs(v); }
 
 // True when every value within err of hi + lo rounds to hi, given that hi is the double
-// nearest hi + lo and 2^-969 <= |hi|. Half the gap above |hi| is 2^(e - 53) for |hi| in
-// [2^e, 2^(e + 1)); below a power of two the gap is half as wide.
-bool rounds_to_hi(double hi, double lo, double err)
+// nearest hi + lo (a fast two-sum's pair, so |lo| <= 2^-53 |hi|), err >= 2^-71 |hi|, and
+// err above the true bound by at least 2^-13 of itself (the bounds above, k_bound and the
+// long reduction's 2^-127 are raised by more). The ends hi + lo -+ err round as computed:
+// lo -+ err rounds by at most 2^-53 (|lo| + err) <= 2^-106 |hi| + 2^-53 err < 2^-13 err,
+// which that margin covers, so the computed left end lies at or below the true one and
+// the right end at or above it; rounding to nearest is monotonic, so when both ends give
+// the same double every value between them does, hi + lo among them, whose rounding is
+// hi. Four additions in the floating-point unit, no round trip through the integer
+// registers; and the result, hi, does not wait for them.
+[[gnu::always_inline]] inline bool rounds_to_hi(double hi, double lo, double err)
 {
-    const uint64_t h = std::bit_cast<uint64_t>(hi);
-    // Without a branch: the signs of hi and lo are as good as random.
-    const uint64_t below_power_of_2 =
-        static_cast<uint64_t>((h & 0x000fffffffffffff) == 0) & ((h ^ std::bit_cast<uint64_t>(lo)) >> 63);
-    const double half = std::bit_cast<double>((h & bits_inf) - ((53 + below_power_of_2) << 52));
-    // |lo| + err < half, as computed, implies it exactly: half is a power of two and
-    // rounding to nearest is monotonic.
-    return abs_of(lo) + err < half;
+    return hi + (lo - err) == hi + (lo + err);
 }
 
 // v with its sign flipped when the sign bit of flip is set.
@@ -122,6 +138,18 @@ double flip_sign(double v, uint64_t flip) { return std::bit_cast<double>(std::bi
 // late in a chain where a flip of the bits would be a round trip through the integer
 // registers.
 double unit(uint64_t sign) { return std::bit_cast<double>(std::bit_cast<uint64_t>(1.0) | (sign & ~abs_mask)); }
+
+// The evaluation's bounds by the function of |r| evaluated, sin |r| first; in static
+// storage, so that indexing them puts no array on the stack.
+constexpr double bounds[2] = {sin_bound, cos_bound};
+
+// The error bound of y: the relative part, and the reduction's absolute part, which is 0
+// without a reduction and then not added.
+template <bool exact>
+[[gnu::always_inline]] inline double error_bound(double relative, double y, double reduction)
+{
+    return exact ? relative * abs_of(y) : relative * abs_of(y) + reduction;
+}
 
 struct reduced {
     double rh, rl;  // r = rh + rl, |r| < 1.5, |rl| <= ulp(rh)/2 + 2^-48.7
@@ -137,13 +165,16 @@ constexpr double not_rounded = std::numeric_limits<double>::quiet_NaN();
 // For |x| < 1.5: x itself, which the table reaches.
 reduced unreduced(double x) { return {x, 0.0, 0, 0.0}; }
 
-// For |x| < 2^20.
-reduced reduce_short(double x)
+// For |x| < 2^20. With fma, x - k p1 in one operation: the same exact value. near_pio2
+// says that 1.5 <= |x| < 2.25, where k is the sign of x (|x| 2/pi lies in [0.95, 1.44])
+// and is taken as such, without waiting for the product.
+template <bool fma, bool near_pio2 = false>
+[[gnu::always_inline]] inline reduced reduce_short(double x)
 {
     using namespace sin_cos_tables;
     // |x 2/pi| < 2^19.4: adding 1.5 2^52 rounds it to an integer, exactly as a double.
-    const double kd = (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
-    const double y1 = x - kd * pio2_1;
+    const double kd = near_pio2 ? std::copysign(1.0, x) : (x * inv_pio2 + 0x1.8p52) - 0x1.8p52;
+    const double y1 = fma ? fused(-kd, pio2_1, x) : x - kd * pio2_1;
     const dd s = two_sum(y1, -(kd * pio2_2));
     // Left as a pair: the evaluation needs s.hi first and the rest only later.
     return {s.hi, s.lo - kd * pio2_3, static_cast<int64_t>(kd), abs_of(kd) * k_bound};
@@ -200,9 +231,12 @@ reduced reduce_short(double x)
 }
 
 // a b exactly as hi + lo, for a with at most 26 significant bits: Dekker's product with
-// a as its own upper half.
-dd two_prod_26(double a, double b)
+// a as its own upper half, or the same pair by a fused multiply-add.
+template <bool fma>
+[[gnu::always_inline]] inline dd two_prod_26(double a, double b)
 {
+    if (fma)
+        return two_prod_fma(a, b);
     const double p = a * b;
     const dd bs = split(b);
     return {p, (a * bs.hi - p) + a * bs.lo};
@@ -218,6 +252,14 @@ struct split_argument {
     double cos_dh_m1;  // cos d - 1 = cos_dh_m1 - dh dl
 };
 
+// a b + c: rounded twice in the portable form, once in the FMA form.
+template <bool fma>
+[[gnu::always_inline]] inline double mul_add(double a, double b, double c)
+{
+    return fma ? fused(a, b, c) : a * b + c;
+}
+
+template <bool fma>
 [[gnu::always_inline]] inline split_argument split_reduced(double rh, double rl)
 {
     using namespace sin_cos_poly;
@@ -235,28 +277,27 @@ struct split_argument {
     // carries only the rounding of z.
     const double z = d.hi * d.hi;
     const double z2 = z * z;
-    const double d3p = (d.hi * z) * s3 + (d.hi * z2) * (s5 + z * s7);
-    return {t, d, d.lo * (1.0 - z * 0.5), d3p, z * -0.5 + z2 * (c4 + z * c6)};
+    const double d3p = mul_add<fma>(d.hi * z2, mul_add<fma>(z, s7, s5), (d.hi * z) * s3);
+    return {t, d, d.lo * (1.0 - z * 0.5), d3p, mul_add<fma>(z2, mul_add<fma>(z, c6, c4), z * -0.5)};
 }
 
 // u cos d + v sin d before rounding, with u = uh + ul and v = vh + vl the four table values
 // at t: (sin a, cos a) gives sin(a + d), (cos a, -sin a) gives cos(a + d). |uh| >= 2^-9 or
 // uh = 0, |vh| <= 1 and vh has 26 bits. When exact (dl = 0, the argument not reduced),
 // dl's terms are left out: a product with a zero is not one that a compiler may drop.
-template <bool exact>
-[[gnu::always_inline]] inline dd combine(const split_argument& p, const double* t)
+// u and v are uh + ul and vh + vl rounded, to 2^-53 relative, for the terms of the bracket.
+template <bool exact, bool fma>
+[[gnu::always_inline]] inline dd combine(const split_argument& p, const double* t, double u, double v)
 {
     const double uh = t[0], ul = t[1], vh = t[2], vl = t[3];
-    const double u = uh + ul;  // to 2^-53 relative, for the terms of the bracket
-    const double v = vh + vl;
-    const dd vd = two_prod_26(vh, p.d.hi);
+    const dd vd = two_prod_26<fma>(vh, p.d.hi);
     const dd h = fast_two_sum(uh, vd.hi);  // |vd.hi| <= 2^-9
     // Each term joins as soon as it is known: the table's own first, then the rest of the
     // exact product and the two polynomials' terms, which come last and together.
-    const double table_terms = ul + vl * p.d.hi;
+    const double table_terms = mul_add<fma>(vl, p.d.hi, ul);
     const double early = exact ? table_terms + h.lo
                                : ((table_terms + v * p.sin_d_lo) - u * (p.d.hi * p.d.lo)) + h.lo;
-    const double lo = (early + u * p.cos_dh_m1) + (vd.lo + v * p.d3p);
+    const double lo = mul_add<fma>(u, p.cos_dh_m1, early) + mul_add<fma>(v, p.d3p, vd.lo);
     return fast_two_sum(h.hi, lo);
 }
 
@@ -268,7 +309,7 @@ struct both_unsigned {
     double s_sign, c_sign;  // +1 or -1
 };
 
-template <bool exact>
+template <bool exact, bool fma>
 [[gnu::always_inline]] inline both_unsigned eval_both(const reduced& r)
 {
     // sin(k pi/2 + r) and cos(k pi/2 + r) by the quadrant k mod 4: sin r, cos r, -sin r,
@@ -276,58 +317,82 @@ template <bool exact>
     // a cosine of |r| in odd quadrants (odd = 1), the cosine of x then a sine.
     const std::size_t odd = static_cast<std::size_t>(r.k & 1);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
-    const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd s = combine<exact>(p, p.t + 2 * odd);
-    const dd c = combine<exact>(p, p.t + 2 - 2 * odd);
-    constexpr double bounds[2] = {sin_bound, cos_bound};
+    const split_argument p = split_reduced<fma>(abs_of(r.rh), r.rl * unit(r_sign));
+    // sin a and cos a rounded, each once for both: the row holds -sin a as -Sh, -Sl, whose
+    // sum is exactly minus that of Sh and Sl.
+    const double sin_a = p.t[0] + p.t[1];
+    const double cos_a = p.t[2] + p.t[3];
+    const dd s = combine<exact, fma>(p, p.t + 2 * odd, odd != 0 ? cos_a : sin_a, odd != 0 ? -sin_a : cos_a);
+    const dd c = combine<exact, fma>(p, p.t + 2 - 2 * odd, odd != 0 ? sin_a : cos_a, odd != 0 ? cos_a : -sin_a);
     // Signs: the quadrant's, and that of r for sin |r|.
     const uint64_t s_neg = (static_cast<uint64_t>(r.k & 2) << 62) ^ (odd != 0 ? 0 : r_sign);
     const uint64_t c_neg = (static_cast<uint64_t>((r.k + 1) & 2) << 62) ^ (odd != 0 ? r_sign : 0);
-    return {s, c, bounds[odd] * abs_of(s.hi) + r.err, bounds[1 - odd] * abs_of(c.hi) + r.err,
+    return {s, c, error_bound<exact>(bounds[odd], s.hi, r.err), error_bound<exact>(bounds[1 - odd], c.hi, r.err),
             unit(s_neg), unit(c_neg)};
 }
 
 // sin x (cosine false) or cos x (cosine true) from the reduced argument, or NaN when the
 // rounding test fails.
-template <bool cosine, bool exact>
+template <bool cosine, bool exact, bool fma>
 [[gnu::always_inline]] inline double eval_one(const reduced& r)
 {
     // Only the function of |r| that the quadrant calls for: for the sine, sin |r| in even
     // quadrants and cos |r| in odd ones; for the cosine the other way round.
     const std::size_t use_cos = static_cast<std::size_t>(r.k & 1) ^ (cosine ? 1 : 0);
     const uint64_t r_sign = std::bit_cast<uint64_t>(r.rh);
-    const split_argument p = split_reduced(abs_of(r.rh), r.rl * unit(r_sign));
-    const dd y = combine<exact>(p, p.t + 2 * use_cos);
-    constexpr double bounds[2] = {sin_bound, cos_bound};
-    if (!rounds_to_hi(y.hi, y.lo, bounds[use_cos] * abs_of(y.hi) + r.err)) [[unlikely]]
+    const split_argument p = split_reduced<fma>(abs_of(r.rh), r.rl * unit(r_sign));
+    const double* t = p.t + 2 * use_cos;
+    const dd y = combine<exact, fma>(p, t, t[0] + t[1], t[2] + t[3]);
+    if (!rounds_to_hi(y.hi, y.lo, error_bound<exact>(bounds[use_cos], y.hi, r.err))) [[unlikely]]
         return not_rounded;
     // The quadrant's sign as in eval_both; sin |r| also carries the sign of r.
     const uint64_t neg = static_cast<uint64_t>(cosine ? (r.k + 1) & 2 : r.k & 2) << 62;
     return y.hi * unit(neg ^ (use_cos != 0 ? 0 : r_sign));
 }
 
-// sin x (cosine false) or cos x (cosine true), for any double.
+// sin x (cosine false) or cos x (cosine true) by the accurate path; apart, so that the
+// fast path keeps no value in memory.
 template <bool cosine>
-double sin_or_cos(double x)
+[[gnu::noinline]] double accurate_one(double x)
+{
+    double y;
+    sin_cos_detail::accurate(x, cosine ? nullptr : &y, cosine ? &y : nullptr);
+    return y;
+}
+
+// sin x (cosine false) or cos x (cosine true) for 2^20 <= |x|, NaN and infinities
+// included. Apart from the common paths, since the long reduction's result comes back in
+// memory; in the portable form, which gives the same values.
+template <bool cosine>
+[[gnu::noinline]] double sin_or_cos_huge(double x)
+{
+    if ((std::bit_cast<uint64_t>(x) & abs_mask) >= bits_inf) [[unlikely]]
+        return x - x;
+    const reduced r = reduce_long(x);
+    const double y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false, false>(r);
+    return y == y ? y : accurate_one<cosine>(x);
+}
+
+// sin x (cosine false) or cos x (cosine true), for any double; inlined into each form's
+// entry point, so that the FMA form's fused operations are compiled for its target.
+template <bool cosine, bool fma>
+[[gnu::always_inline]] inline double sin_or_cos(double x)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     double y;
     if (ax - bits_2m27 < bits_1p5 - bits_2m27) [[likely]] {
-        y = eval_one<cosine, true>(unreduced(x));
+        y = eval_one<cosine, true, fma>(unreduced(x));
     } else if (ax < bits_2p20) {
         if (ax < bits_2m27)
             return cosine ? 1.0 : ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
-        y = eval_one<cosine, false>(reduce_short(x));
+        y = ax < bits_2p25 ? eval_one<cosine, false, fma>(reduce_short<fma, true>(x))
+                           : eval_one<cosine, false, fma>(reduce_short<fma>(x));
     } else {
-        if (ax >= bits_inf) [[unlikely]]
-            return x - x;
-        const reduced r = reduce_long(x);
-        y = r.k == no_quadrant ? not_rounded : eval_one<cosine, false>(r);
+        return sin_or_cos_huge<cosine>(x);
     }
     if (y == y) [[likely]]
         return y;
-    sin_cos_detail::accurate(x, cosine ? nullptr : &y, cosine ? &y : nullptr);
-    return y;
+    return accurate_one<cosine>(x);
 }
 
 // s and c from f, by the rounding test, or by the accurate path where it fails.
@@ -341,63 +406,100 @@ double sin_or_cos(double x)
         sin_cos_detail::accurate(x, s_ok ? nullptr : &s, c_ok ? nullptr : &c);
 }
 
-// sin x and cos x, for any double.
-void sin_and_cos(double x, double& s, double& c)
+// sin x and cos x for 2^20 <= |x|, as sin_or_cos_huge.
+[[gnu::noinline]] void sin_and_cos_huge(double x, double& s, double& c)
+{
+    if ((std::bit_cast<uint64_t>(x) & abs_mask) >= bits_inf) [[unlikely]] {
+        s = c = x - x;
+        return;
+    }
+    const reduced r = reduce_long(x);
+    if (r.k == no_quadrant) [[unlikely]] {
+        sin_cos_detail::accurate(x, &s, &c);
+        return;
+    }
+    finish(x, eval_both<false, false>(r), s, c);
+}
+
+// sin x and cos x, for any double; inlined as sin_or_cos.
+template <bool fma>
+[[gnu::always_inline]] inline void sin_and_cos(double x, double& s, double& c)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     // 2^-27 <= |x| < 1.5, where latitudes mostly lie, in one comparison.
     if (ax - bits_2m27 < bits_1p5 - bits_2m27) [[likely]] {
-        finish(x, eval_both<true>(unreduced(x)), s, c);
+        finish(x, eval_both<true, fma>(unreduced(x)), s, c);
         return;
     }
-    both_unsigned f;
-    if (ax < bits_2p20) {
-        // The range test above wraps for ax below 2^-27, which cppcheck does not follow.
-        // cppcheck-suppress knownConditionTrueFalse
-        if (ax < bits_2m27) {
-            s = ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
-            c = 1.0;
-            return;
-        }
-        f = eval_both<false>(reduce_short(x));
-    } else {
-        if (ax >= bits_inf) [[unlikely]] {
-            s = c = x - x;
-            return;
-        }
-        const reduced r = reduce_long(x);
-        if (r.k == no_quadrant) [[unlikely]] {
-            sin_cos_detail::accurate(x, &s, &c);
-            return;
-        }
-        f = eval_both<false>(r);
+    if (ax >= bits_2p20) {
+        sin_and_cos_huge(x, s, c);
+        return;
     }
-    finish(x, f, s, c);
+    // The range test above wraps for ax below 2^-27, which cppcheck does not follow.
+    // cppcheck-suppress knownConditionTrueFalse
+    if (ax < bits_2m27) {
+        s = ax < bits_min_normal ? x * 0x1.fffffffffffffp-1 : x;
+        c = 1.0;
+        return;
+    }
+    if (ax < bits_2p25)
+        finish(x, eval_both<false, fma>(reduce_short<fma, true>(x)), s, c);
+    else
+        finish(x, eval_both<false, fma>(reduce_short<fma>(x)), s, c);
 }
 
 }  // namespace
 
 namespace sin_cos_detail {
 
-bool fast(double x, fast_result& out) noexcept
+namespace {
+
+template <bool fma>
+[[gnu::always_inline]] inline bool fast_in(double x, fast_result& out)
 {
     const uint64_t ax = std::bit_cast<uint64_t>(x) & abs_mask;
     if (ax < bits_2m27 || ax >= bits_inf)
         return false;
-    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short(x) : reduce_long(x);
+    const reduced r = ax < bits_1p5 ? unreduced(x) : ax < bits_2p20 ? reduce_short<fma>(x) : reduce_long(x);
     if (r.k == no_quadrant)
         return false;
-    const both_unsigned f = ax < bits_1p5 ? eval_both<true>(r) : eval_both<false>(r);
+    const both_unsigned f = ax < bits_1p5 ? eval_both<true, fma>(r) : eval_both<false, fma>(r);
     out = {{f.s.hi * f.s_sign, f.s.lo * f.s_sign}, {f.c.hi * f.c_sign, f.c.lo * f.c_sign}, f.s_err, f.c_err};
     return true;
 }
 
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET bool fast_fma(double x, fast_result& out) { return fast_in<true>(x, out); }
+#endif
+
+}  // namespace
+
+bool fast(double x, fast_result& out) noexcept
+{
+#if XYZ2GEO_FMA_FORM
+    if (forms::fma_in_use())
+        return fast_fma(x, out);
+#endif
+    return fast_in<false>(x, out);
+}
+
 }  // namespace sin_cos_detail
 
-double sin(double x) noexcept { return sin_or_cos<false>(x); }
+double forms::detail::sin_portable(double x) noexcept { return sin_or_cos<false, false>(x); }
 
-double cos(double x) noexcept { return sin_or_cos<true>(x); }
+double forms::detail::cos_portable(double x) noexcept { return sin_or_cos<true, false>(x); }
 
-void sincos(double x, double& s, double& c) noexcept { sin_and_cos(x, s, c); }
+void forms::detail::sincos_portable(double x, double& s, double& c) noexcept { sin_and_cos<false>(x, s, c); }
+
+#if XYZ2GEO_FMA_FORM
+XYZ2GEO_FMA_TARGET double forms::detail::sin_fma(double x) noexcept { return sin_or_cos<false, true>(x); }
+
+XYZ2GEO_FMA_TARGET double forms::detail::cos_fma(double x) noexcept { return sin_or_cos<true, true>(x); }
+
+XYZ2GEO_FMA_TARGET void forms::detail::sincos_fma(double x, double& s, double& c) noexcept
+{
+    sin_and_cos<true>(x, s, c);
+}
+#endif
 
 }  // namespace xyz2geo::math

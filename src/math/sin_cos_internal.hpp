@@ -8,8 +8,8 @@
 
 namespace xyz2geo::math::sin_cos_detail {
 
-// The fast path's sine and cosine of x before rounding, each as hi + lo with an absolute
-// error bound, for finite x with |x| >= 2^-27; false for other x, and for the huge x whose
+// The fast path's sine and cosine of x before rounding, in the form in use (forms.hpp),
+// each as hi + lo with an absolute error bound, for finite x with |x| >= 2^-27; false for other x, and for the huge x whose
 // reduced argument is below 2^-64 (none is known: no double comes that close to a
 // multiple of pi/2).
 struct fast_result {

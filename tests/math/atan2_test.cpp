@@ -120,6 +120,23 @@ TEST(Atan2, Tangents)
     }
 }
 
+// atan2(t, +-1) for |t| > 1 takes its table entry from the bits of t: at the edges of
+// the cells (each binade from 1 to 256 cut into 2^(11 - e) cells, then one for all
+// larger t) and beside them, where the entry changes, with both signs of t and of x.
+TEST(Atan2, TangentsAboveOneAtTheIndexCells)
+{
+    for (int e = 0; e <= 8; ++e) {
+        const int cells = 1 << (11 - e);
+        for (int j = 0; j < cells; ++j) {
+            const double edge = std::ldexp(1.0 + static_cast<double>(j) / cells, e);
+            for (const double t : {edge, std::nextafter(edge, 0.0), std::nextafter(edge, inf)})
+                for (const double x : {1.0, -1.0})
+                    if (t > 1.0 && !(matches(t, x) && matches(-t, x)))
+                        return;
+        }
+    }
+}
+
 // Survey-like points: coordinates of up to 1e7 m in millimetres, in all four quadrants.
 TEST(Atan2, SurveyPlane)
 {

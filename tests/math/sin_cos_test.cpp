@@ -271,9 +271,9 @@ TEST(SinCos, FastPathWithinBound)
     for (const double x : random_bits(20000, 10))  // mostly the long reduction
         if (std::fabs(x) >= 0x1p-27)
             xs.push_back(x);
-    // The edges between table points, where |d| is largest, and 1.5, where the table's
-    // reach ends and the reduction begins.
-    std::vector<double> edges = {1.5};
+    // The edges between table points, where |d| is largest, 1.5, where the table's reach
+    // ends and the reduction begins, and 2.25, below which the quadrant is taken as known.
+    std::vector<double> edges = {1.5, 2.25};
     for (int j = 0; j <= 385; ++j)
         for (const double x : {(j + 0.5) / 256, (j - 0.5) / 256})
             edges.push_back(x);

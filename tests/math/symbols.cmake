@@ -1,7 +1,9 @@
 # Reads the symbols of the program (its dynamic table) and of the geodesy library and
 # fails on any of libm's sine, cosine, tangent or arc tangents, or on anything of MPFR
 # or GMP: the conversion computes them with functions of its own, and nothing of a
-# multiprecision library may reach the program. fmod, which is exact, may stay.
+# multiprecision library may reach the program. fmod, which is exact, may stay. Nor
+# libm's fma: the functions' FMA form issues the processor's instruction, and a call
+# in its place would be a slow form of the same.
 #   cmake -DNM=... -DPROGRAM=... -DLIBRARY=... -P symbols.cmake
 # SPDX-License-Identifier: MIT
 if(NOT NM)
@@ -25,7 +27,7 @@ foreach(file_and_options "${PROGRAM};-D" "${LIBRARY};-A")
       continue()
     endif()
     string(REGEX REPLACE "@.*" "" name "${CMAKE_MATCH_1}")
-    if(name MATCHES "^(sin|cos|sincos|tan|atan|atan2)[fl]?$" OR name MATCHES "^(mpfr_|__gmp)")
+    if(name MATCHES "^(sin|cos|sincos|tan|atan|atan2|fma)[fl]?$" OR name MATCHES "^(mpfr_|__gmp)")
       list(APPEND found "${name} in ${file}")
     endif()
   endforeach()
