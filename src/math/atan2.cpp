@@ -27,6 +27,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "atan2_internal.hpp"
 #include "atan_tables.hpp"
@@ -304,8 +305,11 @@ constexpr index_table make_index_table()
                     ++i;
                 if (!valid(i))
                     --i;
+                // A cell without a valid entry ends the table's constant evaluation:
+                // abort is no constant expression, so the build fails here (a throw
+                // would do the same, but the WebAssembly build has no exceptions).
                 if (!valid(i))
-                    throw "atan2's index table: a cell without a valid entry";
+                    std::abort();
             }
             t.i[offset + j] = static_cast<unsigned char>(i);
         }
