@@ -71,53 +71,51 @@ export function runProgram(module, io) {
     }
   };
 
+  // Moves the bytes of each buffer of an I/O vector in turn with move(fd, view), which
+  // returns how many it moved, and stores their sum at resultPointer, as readv and
+  // writev do: a buffer that moves less than its length ends the call, and so does a
+  // failure after some bytes moved, which the next call meets again.
+  const eachBuffer = (fd, iovs, iovsLength, resultPointer, move) => {
+    views();
+    let total = 0;
+    try {
+      for (let i = 0; i < iovsLength; ++i) {
+        const base = words.getUint32(iovs + 8 * i, true);
+        const length = words.getUint32(iovs + 8 * i + 4, true);
+        if (length === 0) continue;
+        const n = move(fd, bytes.subarray(base, base + length));
+        total += n;
+        if (n < length) break;
+      }
+    } catch (error) {
+      const errno = errnoOf(error);
+      if (total === 0) return errno;
+    }
+    words.setUint32(resultPointer, total, true);
+    return ERRNO_SUCCESS;
+  };
+  const readInto = (fd, view) => {
+    const n = io.read(view);
+    if (!Number.isInteger(n) || n < 0 || n > view.length)
+      throw new RangeError(`xyz2geo: read() returned ${n} for a view of ${view.length} bytes`);
+    return n;
+  };
+  const writeFrom = (fd, view) => {
+    io.write(fd, view);
+    return view.length;
+  };
+
   const wasi = {
-    // Reads into the buffers of the vector in turn; a read that fills less than its
-    // buffer ends the call, as readv does, and so does a failure after some bytes were
-    // read, which the next call meets again.
+    // Reads into the buffers of the vector in turn.
     fd_read(fd, iovs, iovsLength, readPointer) {
       if (fd !== 0) return ERRNO_BADF;
-      views();
-      let total = 0;
-      try {
-        for (let i = 0; i < iovsLength; ++i) {
-          const base = words.getUint32(iovs + 8 * i, true);
-          const length = words.getUint32(iovs + 8 * i + 4, true);
-          if (length === 0) continue;
-          const n = io.read(bytes.subarray(base, base + length));
-          if (!Number.isInteger(n) || n < 0 || n > length)
-            throw new RangeError(`xyz2geo: read() returned ${n} for a view of ${length} bytes`);
-          total += n;
-          if (n < length) break;
-        }
-      } catch (error) {
-        const errno = errnoOf(error);
-        if (total === 0) return errno;
-      }
-      words.setUint32(readPointer, total, true);
-      return ERRNO_SUCCESS;
+      return eachBuffer(fd, iovs, iovsLength, readPointer, readInto);
     },
 
-    // Hands each buffer of the vector to io.write whole; a failure after some of them
-    // were written ends the call with what was written, as writev does.
+    // Hands each buffer of the vector to io.write whole.
     fd_write(fd, iovs, iovsLength, writtenPointer) {
       if (fd !== 1 && fd !== 2) return ERRNO_BADF;
-      views();
-      let total = 0;
-      try {
-        for (let i = 0; i < iovsLength; ++i) {
-          const base = words.getUint32(iovs + 8 * i, true);
-          const length = words.getUint32(iovs + 8 * i + 4, true);
-          if (length === 0) continue;
-          io.write(fd, bytes.subarray(base, base + length));
-          total += length;
-        }
-      } catch (error) {
-        const errno = errnoOf(error);
-        if (total === 0) return errno;
-      }
-      words.setUint32(writtenPointer, total, true);
-      return ERRNO_SUCCESS;
+      return eachBuffer(fd, iovs, iovsLength, writtenPointer, writeFrom);
     },
 
     // Only the kind of file is known: a character device or not.

@@ -12,23 +12,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 string(REPLACE "," ";" TOOLS "${TOOLS}")
 skip_without(${TOOLS})
 include(${CMAKE_CURRENT_LIST_DIR}/run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lintian.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 run("${CPACK}" --config "${BUILD}/CPackConfig.cmake" -G DEB -B "${WORK}")
-
-# lintian, as package.cmake runs it: as nobody when run as root and nobody can read the
-# packages.
-set(lintian lintian)
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(uid STREQUAL "0")
-  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
-                          test -r "${WORK}/xyz2geo_${VERSION}_${ARCHITECTURE}.deb"
-                  RESULT_VARIABLE unreadable OUTPUT_QUIET ERROR_QUIET)
-  if(NOT unreadable)
-    set(lintian setpriv --reuid=nobody --regid=nogroup --clear-groups
-                env HOME=${WORK} lintian)
-  endif()
-endif()
 
 set(root "${WORK}/root")
 foreach(package xyz2geo libxyz2geo-dev)
@@ -42,12 +29,7 @@ foreach(package xyz2geo libxyz2geo-dev)
   if(NOT architecture STREQUAL ARCHITECTURE)
     message(SEND_ERROR "${package}: architecture '${architecture}', not ${ARCHITECTURE}")
   endif()
-  execute_process(COMMAND ${lintian} --fail-on error,warning --display-info "${deb}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE errors)
-  message(STATUS "lintian ${package}: status ${status}\n${out}${errors}")
-  if(NOT status EQUAL 0)
-    message(SEND_ERROR "lintian finds errors or warnings in ${package}")
-  endif()
+  lintian_check(${package} "${deb}" "${WORK}")
   run(dpkg -x "${deb}" "${root}")
 endforeach()
 

@@ -17,6 +17,7 @@ skip_without(${TOOLS})
 find_program(GZIP gzip REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/consumer/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lintian.cmake)
 
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
 set(libraries geodesy filter)
@@ -72,30 +73,10 @@ foreach(package xyz2geo libxyz2geo-dev)
   endif()
 endforeach()
 
-# lintian advises against running it as root, since it unpacks what it checks; as root
-# it runs as nobody when nobody can read the packages, and as root otherwise (it then
-# says so on its standard error, which changes nothing of its verdict).
-set(lintian lintian)
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(uid STREQUAL "0")
-  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups
-                          test -r "${deb_xyz2geo}"
-                  RESULT_VARIABLE unreadable OUTPUT_QUIET ERROR_QUIET)
-  if(NOT unreadable)
-    set(lintian setpriv --reuid=nobody --regid=nogroup --clear-groups
-                env HOME=${WORK} lintian)
-  endif()
-endif()
-
 foreach(package xyz2geo libxyz2geo-dev)
   set(deb "${deb_${package}}")
 
-  execute_process(COMMAND ${lintian} --fail-on error,warning --display-info "${deb}"
-                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE errors)
-  message(STATUS "lintian ${package}: status ${status}\n${out}${errors}")
-  if(NOT status EQUAL 0)
-    message(SEND_ERROR "lintian finds errors or warnings in ${package}")
-  endif()
+  lintian_check(${package} "${deb}" "${WORK}")
 
   # Exactly the expected files with their modes, all owned by root.
   execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE listing
