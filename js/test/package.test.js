@@ -38,9 +38,10 @@ after(() => rmSync(work, { recursive: true, force: true }));
 test('the tarball holds the package\'s files and nothing else', () => {
   const listing = execFileSync('tar', ['-tzf', join(work, `xyz2geo-${version}.tgz`)], { encoding: 'utf8' });
   assert.deepEqual(listing.trim().split('\n').sort(), [
-    'package/LICENSE', 'package/README.md', 'package/bin/xyz2geo.js', 'package/command.js', 'package/host.d.ts',
-    'package/host.js', 'package/index.d.ts', 'package/index.js', 'package/package.json',
-    'package/xyz2geo.wasm',
+    'package/LICENSE', 'package/README.md', 'package/bin/xyz2geo.js', 'package/browser.js',
+    'package/command.js', 'package/host.d.ts', 'package/host.js', 'package/index.d.ts',
+    'package/index.js', 'package/node-worker.js', 'package/offthread.js', 'package/package.json',
+    'package/ring.js', 'package/sync.js', 'package/worker.js', 'package/xyz2geo.wasm',
   ]);
 });
 
