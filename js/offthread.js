@@ -133,7 +133,9 @@ export function convertOffThread(platform, loading, input, options) {
     // a Buffer's slice would not.)
     const whole = bytes.buffer instanceof ArrayBuffer && bytes.byteOffset === 0 &&
                   bytes.byteLength === bytes.buffer.byteLength;
-    if (!transfer || !whole) bytes = new Uint8Array(bytes);
+    // structuredClone moves the buffer at once, without a copy, and detaches it here.
+    bytes = transfer && whole ? structuredClone(bytes, { transfer: [bytes.buffer] })
+                              : new Uint8Array(bytes);
     task = { input: { bytes } };
     handed = [bytes.buffer];
   }
@@ -196,7 +198,6 @@ export function streamOffThread(platform, loading) {
   const pieces = [];
   let outcome = null; // null while the program runs; then { end } or { fault }
   let wake = null;
-  let readable = null;
   const woken = () => {
     wake?.();
     wake = null;
@@ -245,7 +246,7 @@ export function streamOffThread(platform, loading) {
       await new Promise((resolve) => { wake = resolve; });
     }
   };
-  readable = new ReadableStream({
+  const readable = new ReadableStream({
     pull,
     cancel() {
       Atomics.store(control, OUTPUT_STATE, GONE);
@@ -256,8 +257,16 @@ export function streamOffThread(platform, loading) {
 
   const writable = new WritableStream({
     async write(chunk) {
+      let bytes;
+      try {
+        bytes = inputBytes(chunk, 'stream()');
+      } catch (error) {
+        // The stream errors, and for the program its input has failed.
+        feeder.end(ABORTED);
+        throw error;
+      }
       await started;
-      await feeder.put(inputBytes(chunk, 'the writable side of stream()'));
+      await feeder.put(bytes);
     },
     close() {
       feeder.end();
