@@ -31,23 +31,25 @@ class Run {
   #done = false;
 
   constructor(platform, task, transfer, onMessage, onFailure) {
-    const finish = () => {
-      this.#done = true;
-      this.#worker.terminate();
-    };
     this.#worker = platform.startWorker(
       (message) => {
         if (this.#done) return;
-        if ('end' in message || 'fault' in message) finish();
+        if ('end' in message || 'fault' in message) this.end();
         onMessage(message);
       },
       (error) => {
         if (this.#done) return;
-        finish();
+        this.end();
         onFailure(error);
       },
     );
     this.#worker.postMessage(task, transfer);
+  }
+
+  // Ends the worker; nothing it posted after is handed on.
+  end() {
+    this.#done = true;
+    this.#worker.terminate();
   }
 }
 
@@ -112,6 +114,56 @@ class Feeder {
   }
 }
 
+// Standard output kept whole on this thread, as the worker posts it: in a
+// WebAssembly.Memory, which grows in place (its buffer is reserved whole at the start),
+// so that the output is never copied from a smaller buffer to a larger one and is held
+// once; where no such memory can be had, in pieces joined at the end. The output is a
+// plain Uint8Array: its buffer neither shared nor resizable, as every API takes it.
+const pageBytes = 1 << 16;
+const mostPages = 65536;
+
+class Held {
+  #memory = null;
+  #pieces = [];
+  length = 0;
+
+  constructor() {
+    try {
+      this.#memory = new WebAssembly.Memory({ initial: 0, maximum: mostPages });
+    } catch {
+      // no reservation: pieces
+    }
+  }
+
+  add(piece) {
+    const length = this.length + piece.length;
+    if (this.#memory === null) {
+      this.#pieces.push(piece);
+    } else {
+      const pages = Math.ceil(length / pageBytes) - this.#memory.buffer.byteLength / pageBytes;
+      if (pages > 0) {
+        if (length > mostPages * pageBytes)
+          throw new RangeError(`xyz2geo: the output is larger than ${mostPages * pageBytes / 2 ** 30} ` +
+                               'GiB, the most that convert() holds; stream() gives it in pieces');
+        this.#memory.grow(pages);
+      }
+      new Uint8Array(this.#memory.buffer, this.length, piece.length).set(piece);
+    }
+    this.length = length;
+  }
+
+  whole() {
+    if (this.#memory !== null) return new Uint8Array(this.#memory.buffer, 0, this.length);
+    const all = new Uint8Array(this.length);
+    let at = 0;
+    for (const piece of this.#pieces) {
+      all.set(piece, at);
+      at += piece.length;
+    }
+    return all;
+  }
+}
+
 const endedEarly = () => new Error('xyz2geo: the program ended before the end of its input');
 
 // Runs the program on a whole listing on a worker. The input is taken as it is at the
@@ -139,24 +191,31 @@ export function convertOffThread(platform, loading, input, options) {
     task = { input: { bytes } };
     handed = [bytes.buffer];
   }
-  task.output = 'whole';
   return loading().then((module) => new Promise((resolve, reject) => {
     task.module = module;
     const feeder = task.input === 'ring' ? new Feeder(task.shared) : null;
-    new Run(platform, task, handed, (message) => {
-      if ('room' in message) {
+    const stdout = new Held();
+    const fail = (error) => {
+      feeder?.stop(error);
+      reject(error);
+    };
+    const run = new Run(platform, task, handed, (message) => {
+      if ('output' in message) {
+        try {
+          stdout.add(message.output);
+        } catch (error) {
+          run.end();
+          fail(error);
+        }
+      } else if ('room' in message) {
         feeder.room();
       } else if ('end' in message) {
         feeder?.stop(endedEarly());
-        resolve(message.end);
+        resolve({ stdout: stdout.whole(), stderr: message.end.stderr, status: message.end.status });
       } else if ('fault' in message) {
-        feeder?.stop(message.fault);
-        reject(message.fault);
+        fail(message.fault);
       }
-    }, (error) => {
-      feeder?.stop(error);
-      reject(error);
-    });
+    }, fail);
     if (feeder !== null) feed(feeder, blob.stream());
   }));
 }
@@ -209,7 +268,7 @@ export function streamOffThread(platform, loading) {
   };
 
   const started = loading().then((module) => {
-    new Run(platform, { module, input: 'ring', output: 'pieces', shared }, [], (message) => {
+    new Run(platform, { module, input: 'ring', shared, paced: true }, [], (message) => {
       if ('output' in message) {
         if (Atomics.load(control, OUTPUT_STATE) !== GONE) pieces.push(message.output);
         woken();

@@ -1,6 +1,6 @@
 // The worker's side of convert() and stream(): one run of the program, its input from
-// bytes handed over, a Blob read in slices or the ring of ring.js, its output gathered
-// whole or posted in pieces as the consumer takes them.
+// bytes handed over, a Blob read in slices or the ring of ring.js, its output posted in
+// pieces (for stream(), as the consumer takes them).
 // SPDX-License-Identifier: MIT
 //
 // The same file is a browser's Web Worker (it answers the first message posted to it)
@@ -79,69 +79,10 @@ function fromRing({ control, ring }, post, beforeWait) {
   };
 }
 
-// The largest output held in one buffer: where the engine has buffers that grow in place
-// (ArrayBuffer with maxByteLength), one is reserved at the largest size it allows.
-function growableBuffer() {
-  for (const most of [2 ** 32, 2 ** 31]) {
-    try {
-      const buffer = new ArrayBuffer(0, { maxByteLength: most });
-      if (buffer.resizable === true) return buffer;
-    } catch {
-      // a smaller reservation, or none
-    }
-  }
-  return null;
-}
-
-// Standard output kept whole: in one buffer that grows in place where the engine has
-// them, so that the output is never copied and never held twice; else in pieces joined
-// at the end.
-class Gathered {
-  #buffer = growableBuffer();
-  #bytes = new Uint8Array(0);
-  #pieces = [];
-  #length = 0;
-
-  add(bytes) {
-    const length = this.#length + bytes.length;
-    if (this.#buffer === null) {
-      this.#pieces.push(bytes.slice());
-    } else {
-      if (length > this.#buffer.byteLength) {
-        if (length > this.#buffer.maxByteLength) throw tooLarge(this.#buffer.maxByteLength);
-        this.#buffer.resize(Math.min(this.#buffer.maxByteLength,
-                                     Math.ceil(length / sliceBytes) * sliceBytes));
-        this.#bytes = new Uint8Array(this.#buffer);
-      }
-      this.#bytes.set(bytes, this.#length);
-    }
-    this.#length = length;
-  }
-
-  // The output, and the buffer to hand over with it.
-  whole() {
-    if (this.#buffer === null) {
-      const all = new Uint8Array(this.#length);
-      let at = 0;
-      for (const piece of this.#pieces) {
-        all.set(piece, at);
-        at += piece.length;
-      }
-      return all;
-    }
-    this.#buffer.resize(this.#length);
-    return new Uint8Array(this.#buffer);
-  }
-}
-
-function tooLarge(most) {
-  return new RangeError(`xyz2geo: the output is larger than ${most / 2 ** 30} GiB, the largest ` +
-                        'buffer this JavaScript engine makes; stream() gives it in pieces');
-}
-
-// Standard output posted in pieces of pieceBytes. After each piece the worker waits while
-// more than outputHeldBytes are posted and not taken; once the consumer has cancelled,
-// each write fails as a write to a pipe whose reader has gone.
+// Standard output posted in pieces of pieceBytes. With the shared counters, after each
+// piece the worker waits while more than outputHeldBytes are posted and not taken, and
+// once the consumer has cancelled, each write fails as a write to a pipe whose reader
+// has gone.
 class Posted {
   #piece = new Uint8Array(pieceBytes);
   #used = 0;
@@ -152,7 +93,8 @@ class Posted {
   }
 
   add(bytes) {
-    if (Atomics.load(this.control, OUTPUT_STATE) === GONE) throw failure('EPIPE');
+    if (this.control !== null && Atomics.load(this.control, OUTPUT_STATE) === GONE)
+      throw failure('EPIPE');
     for (let at = 0; at < bytes.length; ) {
       const count = Math.min(bytes.length - at, pieceBytes - this.#used);
       this.#piece.set(bytes.subarray(at, at + count), this.#used);
@@ -164,8 +106,9 @@ class Posted {
 
   flush() {
     if (this.#used === 0) return;
-    const piece = this.#piece.subarray(0, this.#used);
-    const held = Atomics.add(this.control, OUTPUT_HELD, this.#used) + this.#used;
+    const count = this.#used;
+    const held = this.control === null ? 0 : Atomics.add(this.control, OUTPUT_HELD, count) + count;
+    const piece = this.#piece.subarray(0, count);
     this.post({ output: piece }, [piece.buffer]);
     this.#piece = new Uint8Array(pieceBytes);
     this.#used = 0;
@@ -176,16 +119,16 @@ class Posted {
   }
 }
 
-// Runs the program for one task and posts how it ended:
-//   task: { module, input, output, shared }: input is { bytes }, { blob } or 'ring';
-//         output 'whole' (gathered and handed over at the end) or 'pieces'; shared is
-//         the memory of ring.js, for input from the ring or output in pieces
+// Runs the program for one task and posts its output in pieces, then how it ended:
+//   task: { module, input, shared, paced }: input is { bytes }, { blob } or 'ring';
+//         shared is the memory of ring.js, for input from the ring or output paced by
+//         the consumer (paced true)
 //   post(message, transfer): posts { output } pieces, { room } when the ring has room
-//         again, then { end: { status, stdout?, stderr } } or { fault: Error }.
-export function serve({ module, input, output, shared }, post) {
-  const stdout = output === 'pieces' ? new Posted(shared.control, post) : new Gathered();
+//         again, then { end: { status, stderr } } or { fault: Error }.
+export function serve({ module, input, shared, paced }, post) {
+  const stdout = new Posted(paced === true ? shared.control : null, post);
   const stderr = [];
-  const flush = () => stdout.flush?.();
+  const flush = () => stdout.flush();
   let read;
   if (input === 'ring') read = fromRing(shared, post, flush);
   else if (input.blob !== undefined) read = fromBlob(input.blob);
@@ -201,13 +144,7 @@ export function serve({ module, input, output, shared }, post) {
     post({ fault: error });
     return;
   }
-  const end = { status, stderr: joined(stderr) };
-  if (output === 'pieces') {
-    post({ end });
-  } else {
-    end.stdout = stdout.whole();
-    post({ end }, [end.stdout.buffer]);
-  }
+  post({ end: { status, stderr: joined(stderr) } });
 }
 
 function joined(pieces) {
