@@ -75,7 +75,8 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     return;
   }
   writeFileSync(join(consumer, 'consumer.ts'), `
-    import { convert, run, type Conversion, type ProgramStreams } from 'xyz2geo';
+    import { ConversionError, convert, convertSync, run, stream, type Conversion,
+             type ProgramStreams } from 'xyz2geo';
     import { runProgram } from 'xyz2geo/host.js';
 
     const result: Conversion = await convert(new TextEncoder().encode(' adjusted point\\n'));
@@ -85,12 +86,16 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     await convert(new DataView(new ArrayBuffer(8)));
     const io: ProgramStreams = { read: (view) => view.length - view.length, write: (fd, data) => { void fd; void data; } };
     const streamed: number = await run(io);
+    const handed: Conversion = await convert(new Blob([]), { transfer: true });
+    const held: Conversion = convertSync(new Uint8Array(0));
+    const piped: ReadableStream<Uint8Array> = new Blob([]).stream().pipeThrough(stream());
+    const failed = (error: unknown): number => (error instanceof ConversionError ? error.status + error.stderr.length : 0);
     const direct: (module: WebAssembly.Module, io: ProgramStreams) => number = runProgram;
     // @ts-expect-error a string is no listing's bytes
     await convert('text');
     // @ts-expect-error only standard output and standard error are written
     const wrong: ProgramStreams = { read: () => 0, write: (fd: 0) => { void fd; } };
-    export { status, streamed, direct, wrong };
+    export { status, streamed, direct, wrong, handed, held, piped, failed };
   `);
   const result = spawnSync(process.execPath, [tsc, '--strict', '--module', 'nodenext',
                                               '--target', 'es2022', '--noEmit', 'consumer.ts'],
