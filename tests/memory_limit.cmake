@@ -62,59 +62,86 @@ foreach(name IN LISTS listings)
   file(SHA256 "${WORK}/${name}.expected" ${name}_sha)
 endforeach()
 
-# Runs the program on each listing named after `limit` bytes of address space and sets
-# `kind` to same or not_started when every run gave that; anything else ends the script
-# with what the run gave.
-function(run_limited limit)
-  set(kinds "")
-  foreach(name IN LISTS ARGN)
-    execute_process(COMMAND prlimit --as=${limit} "${PROGRAM}"
-                    INPUT_FILE "${WORK}/${name}.in" OUTPUT_FILE "${WORK}/${name}.out"
-                    ERROR_VARIABLE err RESULT_VARIABLE status)
-    file(SIZE "${WORK}/${name}.out" size)
-    file(SHA256 "${WORK}/${name}.out" sha)
-    if(status STREQUAL "0" AND sha STREQUAL ${name}_sha AND err STREQUAL "")
-      list(APPEND kinds same)
-    elseif(status STREQUAL "127" AND size EQUAL 0 AND
-           err MATCHES "^[^\n]*(error while loading shared libraries|cannot allocate TLS)")
-      list(APPEND kinds not_started)
-    else()
-      math(EXPR kb "${limit} / 1024")
-      message(FATAL_ERROR "${name}.in under a limit of ${kb} KiB: status ${status}, ${size} "
-                          "bytes of standard output (${sha}), standard error:\n${err}")
-    endif()
+# Runs the program on each listing named after the limits (in bytes of address space)
+# given before `ON`, every pair at the same time, and sets kind_LIMIT for each limit to
+# same or not_started when every run under it gave that; anything else ends the script
+# with what the run gave. A shell runs each pair, under no limit itself, so that the
+# runs can go side by side; the status it writes is a shell's (128 + the signal).
+function(run_limited)
+  list(FIND ARGN ON on)
+  list(SUBLIST ARGN 0 ${on} limits)
+  math(EXPR on "${on} + 1")
+  list(SUBLIST ARGN ${on} -1 names)
+  set(commands "")
+  foreach(limit IN LISTS limits)
+    foreach(name IN LISTS names)
+      set(run "${WORK}/${name}.${limit}")
+      # Two lines, not a semicolon, which would split the list.
+      list(APPEND commands COMMAND sh -c [[prlimit --as="$1" "$2" < "$3" > "$4.out" 2> "$4.err"
+echo $? > "$4.status"]] sh ${limit} "${PROGRAM}" "${WORK}/${name}.in" "${run}")
+    endforeach()
   endforeach()
-  list(REMOVE_DUPLICATES kinds)
-  if(NOT kinds MATCHES "^(same|not_started)$")
+  execute_process(${commands} RESULT_VARIABLE shells)
+  foreach(limit IN LISTS limits)
+    set(kinds "")
     math(EXPR kb "${limit} / 1024")
-    message(FATAL_ERROR "under a limit of ${kb} KiB some listings ran and some did not")
-  endif()
-  set(kind ${kinds} PARENT_SCOPE)
+    foreach(name IN LISTS names)
+      set(run "${WORK}/${name}.${limit}")
+      file(STRINGS "${run}.status" status)
+      file(READ "${run}.err" err)
+      file(SIZE "${run}.out" size)
+      file(SHA256 "${run}.out" sha)
+      file(REMOVE "${run}.out" "${run}.err" "${run}.status")
+      if(status STREQUAL "0" AND sha STREQUAL ${name}_sha AND err STREQUAL "")
+        list(APPEND kinds same)
+      elseif(status STREQUAL "127" AND size EQUAL 0 AND
+             err MATCHES "^[^\n]*(error while loading shared libraries|cannot allocate TLS)")
+        list(APPEND kinds not_started)
+      else()
+        message(FATAL_ERROR "${name}.in under a limit of ${kb} KiB: status ${status}, ${size} "
+                            "bytes of standard output (${sha}), standard error:\n${err}")
+      endif()
+    endforeach()
+    list(REMOVE_DUPLICATES kinds)
+    if(NOT kinds MATCHES "^(same|not_started)$")
+      message(FATAL_ERROR "under a limit of ${kb} KiB some listings ran and some did not")
+    endif()
+    set(kind_${limit} ${kinds} PARENT_SCOPE)
+  endforeach()
 endfunction()
 
 # The least limit at which the program starts, to within 64 KiB; under 1 MiB the loader
 # cannot map the C library.
 set(start 1048576)
-run_limited(${start} two)
-if(NOT kind STREQUAL "not_started")
-  message(FATAL_ERROR "the program starts under a limit of 1 MiB: ${kind}")
+run_limited(${start} ON two)
+if(NOT kind_${start} STREQUAL "not_started")
+  message(FATAL_ERROR "the program starts under a limit of 1 MiB: ${kind_${start}}")
 endif()
-while(kind STREQUAL "not_started")
+while(kind_${start} STREQUAL "not_started")
   math(EXPR start "${start} + 65536")
   if(start GREATER 268435456)
     message(FATAL_ERROR "the program does not start under a limit of 256 MiB")
   endif()
-  run_limited(${start} two)
+  run_limited(${start} ON two)
 endwhile()
 
-# Page by page from 128 KiB below that to 1 MiB above: the ring and the writer's stack
-# come well within the first half of that range.
+# Page by page from 128 KiB below that to 1 MiB above, four limits at a time: the ring
+# and the writer's stack come well within the first half of that range.
 math(EXPR from "${start} - 131072")
 math(EXPR to "${start} + 1048576")
+set(limits "")
+foreach(limit RANGE ${from} ${to} 4096)
+  list(APPEND limits ${limit})
+  list(LENGTH limits batch)
+  if(batch EQUAL 4 OR limit EQUAL to)
+    run_limited(${limits} ON ${listings})
+    set(limits "")
+  endif()
+endforeach()
 set(last_change 0)
 set(previous "")
 foreach(limit RANGE ${from} ${to} 4096)
-  run_limited(${limit} ${listings})
+  set(kind ${kind_${limit}})
   if(previous STREQUAL "" AND NOT kind STREQUAL "not_started")
     message(FATAL_ERROR "the program starts 128 KiB below the limit found for its start")
   endif()
