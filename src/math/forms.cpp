@@ -116,8 +116,10 @@ bool forms::fma_in_use() noexcept
     // Before the first call all four still lead to the choice; after it, each must be
     // its FMA form, so that a function left in the other form shows.
     constexpr auto relaxed = std::memory_order_relaxed;
-    if (sin_form.load(relaxed) == sin_first)
+    if (sin_form.load(relaxed) == sin_first) {
+        // cppcheck-suppress knownConditionTrueFalse
         return processor_has_fma();
+    }
     return sin_form.load(relaxed) == impl::sin_fma && cos_form.load(relaxed) == impl::cos_fma &&
            sincos_form.load(relaxed) == impl::sincos_fma && atan2_form.load(relaxed) == impl::atan2_fma;
 #else
