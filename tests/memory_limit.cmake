@@ -36,7 +36,7 @@ set(plain " adjusted point\n4075539.506 931735.388 4801629.450\n-2694045.0 -4293
 # two.in: one triple of the accurate path twice, too short for the writer thread.
 file(WRITE "${WORK}/two.in"
   " adjusted point\n2829698.315 3138310.005 -4768827.299\n2829698.315 3138310.005 -4768827.299\n")
-# 100,000 markers, about 9 MB, the accurate block in each hundred: the writer thread
+# 100,000 markers, about 8 MB, the three markers above in each hundred: the writer thread
 # starts with the second block of 64 KiB of input.
 string(REPEAT "${plain}" 97 rest)
 string(REPEAT "${accurate}${rest}" 1000 long)
