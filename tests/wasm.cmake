@@ -39,6 +39,15 @@ add_test(NAME wasm.knife_edges
           -P ${tests}/math/knife.cmake)
 set_tests_properties(wasm.knife_edges PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
 
+# The geodesy module's functions give the native library's bits: tests/geodesy_bits of
+# the Linux test build computes them natively.
+set(XYZ2GEO_GEODESY_BITS ${PROJECT_SOURCE_DIR}/build/test/tests/geodesy_bits CACHE FILEPATH
+    "The native program of a Linux test build that prints the geodesy functions' bits")
+add_test(NAME wasm.geodesy_bits
+  COMMAND ${XYZ2GEO_NODE} ${tests}/wasm_geodesy_bits.mjs ${XYZ2GEO_GEODESY_BITS}
+          ${XYZ2GEO_KNIFE_EDGES}/knife-edges.in)
+set_tests_properties(wasm.geodesy_bits PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 300)
+
 # The package's own tests (js/test): the fixtures through convert, the streaming form and
 # the command, the long listings, the argument errors, the packed and installed package
 # and its types. The million markers come from the generator of a native benchmark build.
