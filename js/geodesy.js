@@ -72,6 +72,16 @@ function nodeFs() {
   return typeof process.getBuiltinModule === 'function' ? process.getBuiltinModule('node:fs') : null;
 }
 
+// Older Node versions have only the import: its name is a variable and the comments tell
+// webpack and vite to leave it alone, so that no bundler tries to resolve it for a browser.
+const nodeFsPromises = 'node:fs/promises';
+async function readNodeFile(url) {
+  const fs = nodeFs();
+  if (fs !== null) return fs.readFileSync(url);
+  const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ nodeFsPromises);
+  return readFile(url);
+}
+
 async function compileFrom(source) {
   if (source instanceof WebAssembly.Module) return source;
   if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
@@ -81,12 +91,7 @@ async function compileFrom(source) {
     return WebAssembly.compile(await source.arrayBuffer());
   }
   const url = source === undefined ? geodesyWasmUrl : new URL(source, geodesyWasmUrl);
-  if (url.protocol === 'file:' && isNode()) {
-    const fs = nodeFs();
-    const bytes = fs !== null ? fs.readFileSync(url)
-      : await (await import('node:fs/promises')).readFile(url);
-    return WebAssembly.compile(bytes);
-  }
+  if (url.protocol === 'file:' && isNode()) return WebAssembly.compile(await readNodeFile(url));
   let response;
   try {
     response = await fetch(url);
