@@ -40,8 +40,9 @@ function views() {
 }
 
 // Instantiates the compiled module and makes the tables that do not change: describe's
-// texts and GRS 80.
+// texts and GRS 80. A load that initSync() finished while init() was compiling is kept.
 function start(module) {
+  if (wasm !== null) return;
   if (!(module instanceof WebAssembly.Module))
     throw new TypeError('xyz2geo: init() takes a WebAssembly.Module of xyz2geo-geodesy.wasm, its bytes, ' +
                         'a URL or a Response');
