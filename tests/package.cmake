@@ -179,6 +179,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_LIBDIR=${prefix}/${l
 if(NOT pc_version STREQUAL VERSION)
   message(SEND_ERROR "pkg-config gives the version '${pc_version}', not ${VERSION}")
 endif()
+# Installed below /usr, the file names the system's folders, which pkg-config leaves off.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_LIBDIR=${prefix}/${libdir}/pkgconfig"
+                        pkg-config --cflags --libs xyz2geo
+                OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT pc_flags MATCHES "^-lxyz2geo-filter -lxyz2geo-geodesy( -pthread)?$")
+  message(SEND_ERROR "pkg-config gives '${pc_flags}' for the packages' /usr, expected "
+                     "the libraries alone")
+endif()
 
 # The TGZ archive unpacked in a folder that no path of the build names.
 file(GLOB tgz "${build}/xyz2geo-${VERSION}-*.tar.gz")
