@@ -26,5 +26,5 @@ if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
             -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/golden -DTOOLS=${package_tools}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cross_package.cmake)
   set_tests_properties(cross.package PROPERTIES LABELS package TIMEOUT 240
-                                                 SKIP_REGULAR_EXPRESSION "Skipped, since")
+                                                 SKIP_REGULAR_EXPRESSION "${skip_marker}")
 endif()

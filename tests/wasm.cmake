@@ -17,11 +17,14 @@ knife_edge_test(wasm.knife_edges ${PROJECT_BINARY_DIR}/tests/knife)
 # The package's own tests (js/test): the fixtures through convert, the streaming form and
 # the command, the long listings, the argument errors, the packed and installed package
 # and its types. The million markers come from the generator of a native benchmark build.
+# A run that fails fails even where it skipped tests (node_test.cmake).
 set(XYZ2GEO_GEN ${PROJECT_SOURCE_DIR}/build/bench/bench/gen CACHE FILEPATH
     "The listing generator of a native benchmark build (bench/gen)")
 file(GLOB package_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/js/test/*.test.js)
-add_test(NAME js.package COMMAND ${XYZ2GEO_NODE} --test ${package_tests}
-         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/js)
+add_test(NAME js.package
+  COMMAND ${CMAKE_COMMAND} -DNODE=${XYZ2GEO_NODE} -P ${CMAKE_CURRENT_LIST_DIR}/cmake/node_test.cmake
+          -- ${package_tests}
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/js)
 set_tests_properties(js.package PROPERTIES
   ENVIRONMENT "XYZ2GEO_KNIFE_EDGES=${XYZ2GEO_KNIFE_EDGES};XYZ2GEO_GEN=${XYZ2GEO_GEN}"
-  SKIP_REGULAR_EXPRESSION "# skipped [1-9]" TIMEOUT 300)
+  SKIP_REGULAR_EXPRESSION "${skip_marker}" TIMEOUT 300)

@@ -25,7 +25,7 @@ add_test(NAME windows.version_resource
 add_test(NAME windows.manual
   COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_BINARY_DIR}/xyz2geo-windows.1 -DTOOLS=${manual_tools}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/manual.cmake)
-set_tests_properties(windows.manual PROPERTIES SKIP_REGULAR_EXPRESSION "Skipped, since")
+set_tests_properties(windows.manual PROPERTIES SKIP_REGULAR_EXPRESSION "${skip_marker}")
 
 # The ZIP as a Windows user unpacks it, and what its README.txt says to type in cmd.
 set(zip_work ${CMAKE_CURRENT_BINARY_DIR}/zip)

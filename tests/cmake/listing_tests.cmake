@@ -2,6 +2,7 @@
 # fixtures with the example listing, and the knife-edge listing. The program runs under
 # the build's emulator, if it has one (Wine, qemu-user, Node).
 # SPDX-License-Identifier: MIT
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 
 # golden_test(NAME PROGRAM CASE WORK): the test NAME runs PROGRAM on CASE.in and compares
 # its output, standard error and status with CASE.out, CASE.err and CASE.status
@@ -42,7 +43,7 @@ function(knife_edge_test name work)
             -DLISTING=${XYZ2GEO_KNIFE_EDGES}/knife-edges.in
             -DEXPECTED=${XYZ2GEO_KNIFE_EDGES}/program.out
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/knife.cmake)
-  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "${skip_marker}")
   if(NOT EXISTS ${XYZ2GEO_KNIFE_EDGES}/program.out)
     message(STATUS "The test ${name} will be skipped unless ${XYZ2GEO_KNIFE_EDGES} "
                    "holds the knife-edge listing by then (cmake --workflow --preset test)")
