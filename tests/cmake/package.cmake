@@ -16,7 +16,7 @@ skip_without(${TOOLS})
 
 find_program(GZIP gzip REQUIRED)
 
-include(${CMAKE_CURRENT_LIST_DIR}/consumer/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../consumer/check.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lintian.cmake)
 
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
