@@ -17,7 +17,7 @@ import {
 const [native, knifeListing] = process.argv.slice(2);
 for (const [what, path] of [['native program', native], ['knife-edge listing', knifeListing]]) {
   if (!existsSync(path)) {
-    console.log(`skipped: no ${what} ${path}; cmake --workflow --preset test makes it`);
+    console.log(`Skipped, since there is no ${what} ${path}; cmake --workflow --preset test makes it`);
     process.exit(0);
   }
 }
