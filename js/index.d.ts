@@ -45,9 +45,8 @@ export const geodesyWasmUrl: URL;
 export function init(source?: WebAssembly.Module | BufferSource | URL | string | Response): Promise<void>;
 
 /**
- * Loads the module synchronously: from `source`, or in Node (20.16, 22.3 or later) from
- * xyz2geo-geodesy.wasm beside this file. Browsers compile bytes this way only off the
- * main thread; pass a compiled WebAssembly.Module there.
+ * Loads the module synchronously: from `source` (the module or its bytes), or in Node
+ * (20.16, 22.3 or later) from xyz2geo-geodesy.wasm beside this file.
  */
 export function initSync(source?: WebAssembly.Module | BufferSource): void;
 
