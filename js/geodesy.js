@@ -43,9 +43,6 @@ function views() {
 // texts and GRS 80. A load that initSync() finished while init() was compiling is kept.
 function start(module) {
   if (wasm !== null) return;
-  if (!(module instanceof WebAssembly.Module))
-    throw new TypeError('xyz2geo: init() takes a WebAssembly.Module of xyz2geo-geodesy.wasm, its bytes, ' +
-                        'a URL or a Response');
   const instance = new WebAssembly.Instance(module, {});
   instance.exports._initialize();
   wasm = instance.exports;
@@ -61,6 +58,11 @@ function start(module) {
   wasm.xyz2geo_ellipsoid(1, 0, 0, 0);
   views();
   grs80Ellipsoid = new Ellipsoid(making, 1, values[0], values[1], values[2], values[3]);
+}
+
+function sourceMessage(name) {
+  return `xyz2geo: ${name}() takes a WebAssembly.Module of xyz2geo-geodesy.wasm or its bytes` +
+         (name === 'init' ? ', a URL or a Response' : '');
 }
 
 function isNode() {
@@ -91,8 +93,19 @@ async function compileFrom(source) {
       throw new Error(`xyz2geo: ${source.url || 'xyz2geo-geodesy.wasm'}: ${source.status} ${source.statusText}`);
     return WebAssembly.compile(await source.arrayBuffer());
   }
+  if (source !== undefined && typeof source !== 'string' && !(source instanceof URL))
+    throw new TypeError(sourceMessage('init'));
   const url = source === undefined ? geodesyWasmUrl : new URL(source, geodesyWasmUrl);
-  if (url.protocol === 'file:' && isNode()) return WebAssembly.compile(await readNodeFile(url));
+  if (url.protocol === 'file:' && isNode()) {
+    let bytes;
+    try {
+      bytes = await readNodeFile(url);
+    } catch (error) {
+      throw Object.assign(new Error(`xyz2geo: cannot read ${url}: ${error.message}`, { cause: error }),
+                          { code: error.code });
+    }
+    return WebAssembly.compile(bytes);
+  }
   let response;
   try {
     response = await fetch(url);
@@ -124,12 +137,15 @@ export function initSync(source) {
   if (source === undefined) {
     if (!isNode())
       throw new Error('xyz2geo: initSync() reads xyz2geo-geodesy.wasm itself only in Node; ' +
-                      'here use await init(), or pass the compiled module: initSync(module)');
+                      'here use await init(), or pass the module or its bytes: initSync(source)');
     const fs = nodeFs();
     if (fs === null)
       throw new Error('xyz2geo: initSync() reads xyz2geo-geodesy.wasm itself only in Node 20.16, ' +
                       '22.3 or later; pass its bytes: initSync(readFileSync(geodesyWasmUrl))');
     source = fs.readFileSync(geodesyWasmUrl);
+  } else if (!(source instanceof WebAssembly.Module || source instanceof ArrayBuffer ||
+               ArrayBuffer.isView(source))) {
+    throw new TypeError(sourceMessage('initSync'));
   }
   start(source instanceof WebAssembly.Module ? source : new WebAssembly.Module(source));
 }

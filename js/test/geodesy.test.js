@@ -14,7 +14,10 @@ import {
 test('every function asks for the load first, and init() loads once', async () => {
   assert.throws(() => toGeodetic(1, 2, 3), { message: /toGeodetic\(\) needs the module loaded first: await init\(\)/ });
   assert.throws(() => Ellipsoid.grs80(), { message: /Ellipsoid.grs80\(\) needs the module/ });
-  await assert.rejects(init(new URL('./nowhere.wasm', geodesyWasmUrl)), { code: 'ENOENT' });
+  await assert.rejects(init(new URL('./nowhere.wasm', geodesyWasmUrl)),
+                       { code: 'ENOENT', message: /^xyz2geo: cannot read file:.*\/nowhere\.wasm: / });
+  await assert.rejects(init(42), { name: 'TypeError', message: /init\(\) takes a WebAssembly.Module/ });
+  assert.throws(() => initSync('xyz2geo-geodesy.wasm'), { name: 'TypeError', message: /initSync\(\) takes/ });
   await assert.rejects(init(new Response('', { status: 404, statusText: 'Not Found' })),
                        { message: /xyz2geo: .*404 Not Found/ });
   assert.throws(() => initSync(new Uint8Array([0, 97, 115, 109])), WebAssembly.CompileError);
