@@ -20,7 +20,7 @@ set(XYZ2GEO_GEODESY_BITS ${PROJECT_SOURCE_DIR}/build/test/tests/geodesy_bits CAC
     "The native program of a Linux test build that prints the geodesy functions' bits")
 add_test(NAME wasm.geodesy_bits
   COMMAND ${XYZ2GEO_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasm_geodesy_bits.mjs
-          ${XYZ2GEO_GEODESY_BITS} ${XYZ2GEO_KNIFE_EDGES}/knife-edges.in)
+          $<TARGET_FILE:geodesy_module> ${XYZ2GEO_GEODESY_BITS} ${XYZ2GEO_KNIFE_EDGES}/knife-edges.in)
 set_tests_properties(wasm.geodesy_bits PROPERTIES SKIP_REGULAR_EXPRESSION "${skip_marker}" TIMEOUT 300)
 if(NOT EXISTS ${XYZ2GEO_GEODESY_BITS})
   message(STATUS "The test wasm.geodesy_bits will be skipped unless ${XYZ2GEO_GEODESY_BITS} "

@@ -1,7 +1,8 @@
 // The geodesy functions of the package's module (js/geodesy.js) against the native
 // library, bit for bit: each call is written for tests/geodesy_bits, a native program
 // over <xyz2geo/geodesy.hpp>, and the module's results are printed in the same form.
-//   node wasm_geodesy_bits.mjs NATIVE_PROGRAM KNIFE_EDGE_LISTING
+//   node wasm_geodesy_bits.mjs MODULE NATIVE_PROGRAM KNIFE_EDGE_LISTING
+// with MODULE the build's xyz2geo-geodesy.wasm.
 // The cases: the knife-edge listing's points, 10^6 random points near the surface, the
 // polar axis, the centre, NaN and infinities, and ellipsoids at the ends of their range,
 // through every function, single and batch.
@@ -14,14 +15,14 @@ import {
   toCartesianDegBatch, toCartesianRad, toCartesianRadBatch, toGeodetic, toGeodeticBatch,
 } from '../js/geodesy.js';
 
-const [native, knifeListing] = process.argv.slice(2);
+const [module, native, knifeListing] = process.argv.slice(2);
 for (const [what, path] of [['native program', native], ['knife-edge listing', knifeListing]]) {
   if (!existsSync(path)) {
     console.log(`Skipped, since there is no ${what} ${path}; cmake --workflow --preset test makes it`);
     process.exit(0);
   }
 }
-initSync();
+initSync(readFileSync(module));
 
 const word = new Float64Array(1);
 const halves = new Uint32Array(word.buffer);
@@ -239,7 +240,7 @@ for (const [name, single, batchForm, scale] of [['toCartesianDegBatch', toCartes
 }
 
 if (mismatches.length > 0) {
-  console.log(`${mismatches.length} of ${calls.length} calls differ; the first ones:`);
+  console.log(`${mismatches.length} differences in ${calls.length} calls and the batch forms; the first ones:`);
   console.log(mismatches.slice(0, 20).join('\n'));
   process.exit(1);
 }
