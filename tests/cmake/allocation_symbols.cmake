@@ -8,9 +8,9 @@
 # _Unwind_Resume, std::terminate) and operator delete are no allocation.
 #   cmake -DNM=... -DOBJECTS=a.o|b.o|... -P allocation_symbols.cmake
 # SPDX-License-Identifier: MIT
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 if(NOT NM)
-  message("Skipped, since these are missing: nm (install the Debian package binutils)")
-  return()
+  skip("these are missing: nm (install the Debian package binutils)")
 endif()
 
 # Every form of operator new, demangled, and the C functions and the C++ runtime's by
