@@ -272,7 +272,16 @@ private:
     bool threads_;
 };
 
-// The output of `markers` copies of marker_line + triples.
+// A listing of `markers` copies of marker_line + triples.
+std::string listing_of(int markers)
+{
+    std::string listing;
+    for (int i = 0; i < markers; ++i)
+        listing += marker_line + triples;
+    return listing;
+}
+
+// Its output.
 std::string whole_output_of(int markers)
 {
     std::string out = whole_output;
@@ -305,9 +314,7 @@ std::string whole_output_of(int markers)
 TEST(write_faults, a_descriptor_that_would_block_is_waited_for_and_loses_nothing)
 {
     const int markers = 300;
-    std::string listing;
-    for (int i = 0; i < markers; ++i)
-        listing += marker_line + triples;
+    const std::string listing = listing_of(markers);
     const std::string eof_report =
         "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
     struct row {
@@ -502,15 +509,6 @@ TEST(write_faults, a_pipe_whose_reader_has_gone_is_read_to_the_end_with_status_0
     EXPECT_EQ(r.status, 0);
     // The program shares the file's offset: it has read every byte.
     EXPECT_EQ(::lseek(input.fd(), 0, SEEK_CUR), static_cast<off_t>(listing.size()));
-}
-
-// A listing of `markers` copies of marker_line + triples.
-std::string listing_of(int markers)
-{
-    std::string listing;
-    for (int i = 0; i < markers; ++i)
-        listing += marker_line + triples;
-    return listing;
 }
 
 // Whether fd is in non-blocking mode.
