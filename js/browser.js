@@ -8,6 +8,8 @@ import { convertWith, runWith } from './sync.js';
 
 export { ConversionError } from './offthread.js';
 
+export * from './geodesy.js';
+
 const wasmUrl = new URL('./xyz2geo.wasm', import.meta.url);
 
 let compiling = null;

@@ -2,13 +2,13 @@
 // one thread.
 // SPDX-License-Identifier: MIT
 #include "platform.hpp"
-#include "unix.hpp"
+#include "posix_streams.hpp"
 
 namespace platform {
 
 listing::streams& standard_streams(bool)
 {
-    ignore_broken_pipes();
+    ignore_write_signals();
     static posix_streams io;
     return io;
 }

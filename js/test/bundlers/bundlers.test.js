@@ -142,32 +142,43 @@ async function results(root, options) {
   }
 }
 
-// The app of a bundle, isolated and not: convert() everywhere, stream() where isolated.
-async function check(root) {
+// What toGeodetic gives in Node, from the package as installed in folder.
+async function point(folder) {
+  const { init, toGeodetic } = await import(join(folder, 'node_modules/xyz2geo/index.js'));
+  await init();
+  return JSON.stringify(toGeodetic(4075539.506, 931735.388, 4801629.450));
+}
+
+// The app of a bundle, isolated and not: convert() and toGeodetic everywhere, stream()
+// where isolated.
+async function check(folder, root) {
+  const position = await point(folder);
+  assert.match(position, /"outcome":"converged"/);
   const isolated = await results(root, { isolated: true });
-  assert.deepEqual(isolated.shown, [`0:${output}`, output]);
+  assert.deepEqual(isolated.shown, [`0:${output}`, output, position]);
   assert.deepEqual(isolated.faults, []);
   const plain = await results(root, { isolated: false });
-  assert.deepEqual(plain.shown, [`0:${output}`, refusal]);
+  assert.deepEqual(plain.shown, [`0:${output}`, refusal, position]);
   assert.deepEqual(plain.faults, []);
 }
 
 const page = (script) => `<!doctype html>\n<meta charset="utf-8">\n<title>app</title>\n${script}\n`;
 
-test('esbuild --format=esm, with xyz2geo.wasm and the worker beside the bundle', async () => {
+test('esbuild --format=esm, with the modules and the worker beside the bundle', async () => {
   const folder = project('esbuild');
   // As the README says: the worker bundled beside the app, the module copied there.
   bundle('esbuild/bin/esbuild', ['main.js', 'worker=node_modules/xyz2geo/worker.js', '--bundle',
                                  '--format=esm', '--outdir=dist'], folder);
-  copyFileSync(join(folder, 'node_modules/xyz2geo/xyz2geo.wasm'), join(folder, 'dist/xyz2geo.wasm'));
+  for (const module of ['xyz2geo.wasm', 'xyz2geo-geodesy.wasm'])
+    copyFileSync(join(folder, 'node_modules/xyz2geo', module), join(folder, 'dist', module));
   writeFileSync(join(folder, 'dist/index.html'), page('<script type="module" src="main.js"></script>'));
-  await check(join(folder, 'dist'));
+  await check(folder, join(folder, 'dist'));
 
   // The module left behind: the error names the URL that answered 404.
   const missing = await results(join(folder, 'dist'), { isolated: false, refuse: ['/xyz2geo.wasm'] });
   const tried = `${missing.url}xyz2geo.wasm`;
-  assert.deepEqual(missing.shown, [`error: xyz2geo: cannot fetch the program at ${tried}: 404 Not Found`,
-                                   refusal]);
+  assert.deepEqual(missing.shown.slice(0, 2),
+                   [`error: xyz2geo: cannot fetch the program at ${tried}: 404 Not Found`, refusal]);
 });
 
 test('webpack 5 with no configuration', async () => {
@@ -176,12 +187,12 @@ test('webpack 5 with no configuration', async () => {
   copyFileSync(join(folder, 'main.js'), join(folder, 'src/index.js'));
   bundle('webpack-cli/bin/cli.js', [], folder);
   writeFileSync(join(folder, 'dist/index.html'), page('<script src="main.js"></script>'));
-  await check(join(folder, 'dist'));
+  await check(folder, join(folder, 'dist'));
 });
 
 test('vite build with no configuration', async () => {
   const folder = project('vite');
   writeFileSync(join(folder, 'index.html'), page('<script type="module" src="/main.js"></script>'));
   bundle('vite/bin/vite.js', ['build'], folder);
-  await check(join(folder, 'dist'));
+  await check(folder, join(folder, 'dist'));
 });
