@@ -23,8 +23,9 @@ const tools = join(here, 'node_modules');
 // one that the setting XYZ2GEO_TARBALL names.
 const tarball = resolve(process.env.XYZ2GEO_TARBALL ?? join(repository, `build/xyz2geo-${version}.tgz`));
 
-// What the app shows: the program's status and output from convert(), and the output
-// from stream() where the page is cross-origin isolated.
+// What the app shows: the program's status and output from convert(), the output from
+// stream() where the page is cross-origin isolated, toGeodetic's result, and convert()
+// of a Blob.
 const output = `adjusted point${' '.repeat(65)}\r\n` +
                `${' '.repeat(33)}49084203835N012523883148E 668964\r\n` +
                `${' '.repeat(33)}37273685367N122062235315W-302496\r\n`;
@@ -149,16 +150,16 @@ async function point(folder) {
   return JSON.stringify(toGeodetic(4075539.506, 931735.388, 4801629.450));
 }
 
-// The app of a bundle, isolated and not: convert() and toGeodetic everywhere, stream()
-// where isolated.
+// The app of a bundle, isolated and not: convert() of bytes and of a Blob and toGeodetic
+// everywhere, stream() where isolated.
 async function check(folder, root) {
   const position = await point(folder);
   assert.match(position, /"outcome":"converged"/);
   const isolated = await results(root, { isolated: true });
-  assert.deepEqual(isolated.shown, [`0:${output}`, output, position]);
+  assert.deepEqual(isolated.shown, [`0:${output}`, output, position, `0:${output}`]);
   assert.deepEqual(isolated.faults, []);
   const plain = await results(root, { isolated: false });
-  assert.deepEqual(plain.shown, [`0:${output}`, refusal, position]);
+  assert.deepEqual(plain.shown, [`0:${output}`, refusal, position, `0:${output}`]);
   assert.deepEqual(plain.faults, []);
 }
 

@@ -9,4 +9,5 @@ window.results = Promise.allSettled([
     .then(({ stdout, status }) => `${status}:${new TextDecoder().decode(stdout)}`),
   (async () => new Response(new Blob([listing]).stream().pipeThrough(stream())).text())(),
   init().then(() => JSON.stringify(toGeodetic(4075539.506, 931735.388, 4801629.450))),
+  convert(new Blob([listing])).then(({ stdout, status }) => `${status}:${new TextDecoder().decode(stdout)}`),
 ]).then((all) => all.map((one) => (one.status === 'fulfilled' ? one.value : `error: ${one.reason.message}`)));
