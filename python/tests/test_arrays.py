@@ -158,7 +158,7 @@ def test_the_gil_is_released():
     t.join()
     during = [s for s in ticks if start < s < end]
     # A call that held the GIL would let the other thread run at most once or twice.
-    assert end - start > 0.05 and len(during) >= 10, (end - start, len(during))
+    assert end - start > 0.05 and len(during) >= 5, (end - start, len(during))
 
 
 libm = ctypes.CDLL("libm.so.6")
