@@ -148,8 +148,9 @@ void run_split(const broadcast<Inputs>& b, unsigned threads, const Kernel& kerne
                 std::fesetenv(FE_DFL_ENV);
                 b.for_range(begin, end, kernel);
             });
-        } catch (const std::system_error&) {
-            // No thread to be had: this thread computes the parts that none took.
+        } catch (const std::exception&) {
+            // No thread to be had (or no memory for one): this thread computes the parts
+            // that none took.
             done_here = k;
             break;
         }
@@ -629,9 +630,10 @@ PYBIND11_MODULE(xyz2geo, m)
                                &xyz2geo::ellipsoid::eccentricity_squared,
                                "First eccentricity squared e2, in [0, 1).")
         .def("__repr__", &ellipsoid_repr)
-        .def("__eq__", [](const xyz2geo::ellipsoid& a, const xyz2geo::ellipsoid& b) {
-            return same_bits(a, b);
-        })
+        .def(
+            "__eq__",
+            [](const xyz2geo::ellipsoid& a, const xyz2geo::ellipsoid& b) { return same_bits(a, b); },
+            py::is_operator())
         .def("__hash__", [](const xyz2geo::ellipsoid& e) {
             return py::hash(py::make_tuple(e.semi_major_axis_m(), e.eccentricity_squared(),
                                            e.flattening()));

@@ -96,6 +96,7 @@ def test_ellipsoids():
     g = E.grs80()
     assert (g.semi_major_axis_m, g.eccentricity_squared) == (6378137.0, 0.0066943800229)
     assert g == xyz2geo.GRS80 and repr(g) == "Ellipsoid.grs80()"
+    assert g != None and g != "GRS80" and None not in [g]  # noqa: E711
     bessel = E.from_inverse_flattening(6377397.155, 299.1528128)
     assert bessel.flattening == 1 / 299.1528128 and bessel == E.from_flattening(6377397.155, 1 / 299.1528128)
     assert E.from_inverse_flattening(6371000.0, 0.0).semi_minor_axis_m == 6371000.0
