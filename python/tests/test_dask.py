@@ -5,7 +5,7 @@ import pytest
 
 import xyz2geo
 
-da = pytest.importorskip("dask.array", reason="Skipped, since dask is missing (install the "
+da = pytest.importorskip("dask.array", reason="dask is missing (install the "
                                               "Debian package python3-dask)")
 
 

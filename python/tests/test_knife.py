@@ -10,7 +10,7 @@ import xyz2geo
 from conftest import KNIFE_EDGES, assert_same_bits, reference, run_program
 
 if not KNIFE_EDGES or not os.path.exists(KNIFE_EDGES):
-    pytest.skip(f"Skipped, since the knife-edge listing {KNIFE_EDGES} is missing "
+    pytest.skip(f"the knife-edge listing {KNIFE_EDGES} is missing "
                 "(the test math.knife.corpus makes it, with MPFR: install the Debian "
                 "package libmpfr-dev)", allow_module_level=True)
 

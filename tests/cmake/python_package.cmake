@@ -1,4 +1,4 @@
-# The package python3-xyz2geo, from the package test (tests/package.cmake) when its build
+# The package python3-xyz2geo, from the package test (package.cmake) when its build
 # made the module: lintian finds no error and no warning, it holds exactly its files,
 # its relations are those of an extension module for the interpreter it was built for,
 # and the module unpacked imports, names its version and converts the example.
