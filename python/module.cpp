@@ -36,6 +36,7 @@ constexpr std::int64_t no_count = std::numeric_limits<std::int64_t>::min();
 // The Python types of the results, made at import (enum.IntEnum, collections.namedtuple).
 struct result_types {
     py::object outcome;
+    py::tuple outcomes;  // its members, by value
     py::object geodetic;
     py::object cartesian;
     py::object dms;
@@ -101,15 +102,12 @@ py::array as_float64(py::handle h, const char* name)
     return a.attr("astype")(py::dtype::of<double>());
 }
 
-// The number of threads to use: every CPU the process may run on for None.
+// The threads= argument: the number of threads asked for, or 0 for None, which stands
+// for every CPU the process may run on (see all_threads).
 unsigned thread_count(const py::object& threads)
 {
-    if (threads.is_none()) {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0)
-            return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-        return std::max(1u, std::thread::hardware_concurrency());
-    }
+    if (threads.is_none())
+        return 0;
     if (!PyLong_Check(threads.ptr()) || PyBool_Check(threads.ptr()))
         throw py::type_error("threads must be None or a positive int, not " +
                              std::string(py::str(py::type::of(threads).attr("__name__"))));
@@ -131,9 +129,21 @@ constexpr py::ssize_t elements_per_thread = 16384;
 // Runs kernel(values, i) for every element of b, with the GIL released, on up to
 // `threads` threads that each take one contiguous part of the result. Every element
 // is computed alone, so the result is the same whatever the split.
+// Every CPU of the process's affinity mask.
+unsigned all_threads()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 template <std::size_t Inputs, class Kernel>
 void run_split(const broadcast<Inputs>& b, unsigned threads, const Kernel& kernel)
 {
+    if (threads == 0 && b.size() >= 2 * elements_per_thread)
+        threads = all_threads();
+    threads = std::max(threads, 1u);
     const py::ssize_t size = b.size();
     const py::ssize_t parts = std::clamp<py::ssize_t>(size / elements_per_thread, 1, threads);
     const py::gil_scoped_release unlocked;
@@ -183,7 +193,7 @@ py::object to_geodetic(py::object x, py::object y, py::object z, const xyz2geo::
             const default_environment environment;
             r = xyz2geo::to_geodetic(e, xv, yv, zv);
         }
-        const py::object outcome = types->outcome(static_cast<int>(r.status));
+        const py::object outcome = types->outcomes[static_cast<std::size_t>(r.status)];
         if (!r.position)
             return types->geodetic(nan, nan, nan, nan, nan, outcome);
         const xyz2geo::geodetic_position& p = *r.position;
@@ -562,6 +572,7 @@ PYBIND11_MODULE(xyz2geo, m)
         "  M6104), or an infinite coordinate.\n\n"
         "Arrays of outcomes are uint8 arrays of these values.";
     m.attr("Outcome") = made.outcome;
+    made.outcomes = py::tuple(py::list(made.outcome));
 
     made.geodetic = named_tuple(
         "Geodetic",
