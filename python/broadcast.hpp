@@ -21,9 +21,12 @@ namespace py = pybind11;
 template <std::size_t Inputs>
 class broadcast {
 public:
-    // Throws ValueError, in numpy's words, when the shapes do not broadcast.
-    explicit broadcast(const std::array<py::array, Inputs>& inputs)
+    // Throws ValueError, in numpy's words, when the shapes do not broadcast. The inputs
+    // are held as long as the broadcast, whose pointers lie in them: a converted input
+    // may have no other reference.
+    explicit broadcast(std::array<py::array, Inputs> arrays) : inputs_(std::move(arrays))
     {
+        const std::array<py::array, Inputs>& inputs = inputs_;
         std::size_t rank = 0;
         for (const py::array& a : inputs)
             rank = std::max(rank, static_cast<std::size_t>(a.ndim()));
@@ -149,6 +152,7 @@ private:
             strides_[i].resize(kept + 1);
     }
 
+    std::array<py::array, Inputs> inputs_;
     std::vector<py::ssize_t> shape_;         // after coalescing
     std::vector<py::ssize_t> shape_before_;  // the broadcast shape
     std::vector<py::ssize_t> result_shape_;

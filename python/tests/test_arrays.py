@@ -68,6 +68,11 @@ def test_dtypes_and_strides_read_as_float64():
     unaligned[:] = x
     assert not unaligned.flags.aligned
     assert same(xyz2geo.to_geodetic(unaligned, y, z), xyz2geo.to_geodetic(x, y, z))
+    # Large enough that the converted copies are pages of their own, which would be given
+    # back to the system if the call let go of them before reading them.
+    many = points(1_000_000)
+    assert same(xyz2geo.to_geodetic(*(v.astype(np.float32) for v in many), threads=3),
+                xyz2geo.to_geodetic(*(v.astype(np.float32).astype(np.float64) for v in many)))
     ints = xyz2geo.to_geodetic(np.array([4075540, 0], dtype=np.int64), np.uint16(0),
                                np.array([True, False]))
     assert same(ints, xyz2geo.to_geodetic([4075540.0, 0.0], 0.0, [1.0, 0.0]))
