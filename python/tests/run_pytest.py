@@ -9,8 +9,11 @@ import subprocess
 import sys
 
 marker = os.environ["XYZ2GEO_SKIP_MARKER"]
+# Python's streams are captured, not the descriptors, so that what a sanitizer's runtime
+# writes to standard error before it ends the process is seen.
 run = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-rs",
-                      *sys.argv[1:]], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                      "--capture=sys", *sys.argv[1:]],
+                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 sys.stdout.write(run.stdout.replace(marker, marker.lower()))
 summary = run.stdout.rstrip().splitlines()[-1] if run.stdout.strip() else ""
 # A file skipped as a whole collects no test, which pytest's status 5 says.
