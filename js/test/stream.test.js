@@ -2,15 +2,20 @@
 // streams and the web's; its ends, its backpressure and where it is refused.
 // SPDX-License-Identifier: MIT
 import assert from 'node:assert/strict';
-import { createReadStream, existsSync, readFileSync } from 'node:fs';
-import { Readable } from 'node:stream';
-import { test } from 'node:test';
+import { createReadStream, createWriteStream, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Duplex, Readable } from 'node:stream';
+import { pipeline } from 'node:stream/promises';
+import { after, test } from 'node:test';
 import { setTimeout as delay } from 'node:timers/promises';
 
 import { ConversionError, convertSync, stream } from '../index.js';
 import { concat, fixtures, repository } from './fixtures.js';
 
 const knifeEdges = process.env.XYZ2GEO_KNIFE_EDGES ?? `${repository}build/test/tests/math/knife`;
+const work = mkdtempSync(join(tmpdir(), 'xyz2geo-stream-'));
+after(() => rmSync(work, { recursive: true, force: true }));
 
 // A web stream of bytes, `size` bytes a chunk.
 function chunked(bytes, size) {
@@ -43,6 +48,13 @@ test('the knife-edge listing through stream() gives the native program\'s bytes'
     t.skip(`no knife-edge listing in ${knifeEdges}: cmake --workflow --preset test makes it`);
     return;
   }
+  // With Node's streams: a file through pipeline() to another.
+  const output = join(work, 'knife-edges.out');
+  await pipeline(createReadStream(`${knifeEdges}/knife-edges.in`), Duplex.fromWeb(stream()),
+                 createWriteStream(output));
+  assert.ok(readFileSync(output).equals(readFileSync(`${knifeEdges}/program.out`)),
+            'the output differs from the native program\'s');
+  // With the web's: a file's web stream through pipeThrough() to a consumer.
   const source = Readable.toWeb(createReadStream(`${knifeEdges}/knife-edges.in`));
   const { stdout, error } = await drained(source.pipeThrough(stream()));
   assert.equal(error, null);
