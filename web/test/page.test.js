@@ -300,10 +300,17 @@ test('a file dropped on the drop zone, on a narrow page', async () => {
   });
   const got = await download(run, () => page.click('#download'));
   assert.ok(readFileSync(got.path).equals(readFileSync(join(golden, 'end-eof-inside-triple.out'))));
-  assert.equal((await details(page)).points, 1);
-  const [scrollWidth, clientWidth] = await page.evaluate(
-    () => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
-  assert.equal(scrollWidth, clientWidth, 'the page is wider than its window');
+  const fits = async () => {
+    const [scrollWidth, clientWidth] = await page.evaluate(
+      () => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+    assert.equal(scrollWidth, clientWidth, 'the page is wider than its window');
+  };
+  await fits();
+  // With its preview and its map too.
+  await (await page.$('#listing')).uploadFile(example);
+  await page.waitForFunction(() => document.getElementById('resultName').textContent === 'listing.in');
+  assert.equal((await details(page)).points, 12);
+  await fits();
   assertNoFaults(page);
   await page.close();
 });
@@ -359,7 +366,14 @@ test('a million markers, with progress while the file is read, on the map', asyn
   assert.ok(seen.some((fraction) => fraction > 0 && fraction < 1),
             `progress seen: ${JSON.stringify(seen)}`);
   const shown = await details(page);
-  assert.equal(shown.counts, '1,000,000 markers, 2,000,000 result lines, no field written as asterisks.');
+  // The heights reach 21 km above and below the ellipsoid, so that many fill their
+  // columns with asterisks.
+  const output = readFileSync(expected.output);
+  let asterisks = 0;
+  for (let at = output.indexOf('*******\r'); at >= 0; at = output.indexOf('*******\r', at + 8)) ++asterisks;
+  assert.ok(asterisks > 0);
+  assert.equal(shown.counts, '1,000,000 markers, 2,000,000 result lines, '
+    + `${asterisks.toLocaleString('en')} fields too large for their columns written as asterisks.`);
   assert.equal(shown.points, 2_000_000);
   assert.ok(shown.drawn > 1000 && shown.drawn < shown.points, `${shown.drawn} points drawn`);
   const got = await download(run, () => page.click('#download'));
