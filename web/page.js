@@ -197,7 +197,7 @@ async function finish(number, file, { status, stdout, stderr, records, firstByte
   $('result').hidden = false;
   await showMap(map, stdout);
   if (number !== latest) return;
-  $('announce').textContent = [`${file.name}: ${[...words, `Status ${status}`].join('. ')}`,
+  $('announce').textContent = [`${file.name}: ${[...words, `Status ${status}`].join('. ')}.`,
     meaning, $('counts').textContent, map ? $('mapSummary').textContent : ''].join(' ');
 }
 
@@ -385,19 +385,26 @@ function draw() {
   if (world !== null) {
     for (const turn of [-360, 0, 360]) {
       // A line that jumps by more than half a turn crosses the 180th meridian: it goes
-      // on from the other side rather than across the map.
+      // on beyond it, a turn further on, so that a country and a line across it stay
+      // whole (the copy a turn away shows the part beyond). A ring round the South
+      // Pole ends a turn from its start, and closes along its southernmost parallel.
+      let shift = 0;
+      let last = NaN;
       const path = (points, begin) => {
         for (let i = 0; i < points.length; i += 2) {
-          const x = at.x(points[i] + turn);
+          if (points[i] - last > 180) shift -= 360;
+          else if (points[i] - last < -180) shift += 360;
+          last = points[i];
+          const x = at.x(points[i] + turn + shift);
           const y = at.y(points[i + 1]);
-          const jump = i > 0 && Math.abs(points[i] - points[i - 2]) > 180;
-          if ((i === 0 && begin) || jump) context.moveTo(x, y);
+          if (i === 0 && begin) context.moveTo(x, y);
           else context.lineTo(x, y);
         }
       };
       context.beginPath();
       for (const polygon of world.land) {
         for (const ring of polygon) {
+          [shift, last] = [0, NaN];
           ring.forEach((index, k) => {
             const arc = index >= 0 ? world.arcs[index] : reversed(world.arcs[~index]);
             path(arc, k === 0);
@@ -408,7 +415,10 @@ function draw() {
       context.fillStyle = colour('--land');
       context.fill('evenodd');
       context.beginPath();
-      for (const arc of world.arcs) path(arc, true);
+      for (const arc of world.arcs) {
+        [shift, last] = [0, NaN];
+        path(arc, true);
+      }
       context.strokeStyle = colour('--border');
       context.lineWidth = 0.75;
       context.stroke();
@@ -461,15 +471,15 @@ function scaleBar(context, at, height, ink, paper) {
   const pixels = length / metresPerPixel;
   const label = length >= 1000 ? `${(length / 1000).toLocaleString('en')} km` : `${length} m`;
   const [x, y] = [12, height - 14];
-  context.fillStyle = paper;
-  context.globalAlpha = 0.8;
-  context.fillRect(x - 6, y - 22, pixels + 12 + 60, 30);
-  context.globalAlpha = 1;
+  context.font = '12px system-ui, sans-serif';
+  context.lineWidth = 3;
+  context.strokeStyle = paper;
+  context.strokeRect(x, y - 5, pixels, 8);
+  context.strokeText(label, x, y - 8);
   context.fillStyle = ink;
   context.fillRect(x, y, pixels, 3);
   context.fillRect(x, y - 5, 2, 8);
   context.fillRect(x + pixels - 2, y - 5, 2, 8);
-  context.font = '12px system-ui, sans-serif';
   context.fillText(label, x, y - 8);
   $('mapCanvas').dataset.scale = label;
 }
