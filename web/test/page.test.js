@@ -255,6 +255,22 @@ describe('a page that cannot start says what to do', () => {
       await page.close();
     });
   }
+
+  test('with its worker refused', async () => {
+    const folder = join(work, 'no-workers');
+    mkdirSync(folder);
+    for (const file of readdirSync(staged)) copyFileSync(join(staged, file), join(folder, file));
+    const html = join(folder, 'index.html');
+    writeFileSync(html, readFileSync(html, 'utf8').replace('worker-src blob:', "worker-src 'none'"));
+    const page = await open(run, 'file', { url: pathToFileURL(html).href });
+    await (await page.$('#listing')).uploadFile(example);
+    await page.waitForSelector('#loading.trouble:not([hidden])', { timeout: 5000 });
+    const words = await page.$eval('#loading', (element) => element.textContent);
+    assert.match(words, /^The browser refused to start the conversion of listing\.in \(.+\)\. Serve the folder instead: /);
+    assert.match(words, /python3 -m http\.server 8000 --bind 127\.0\.0\.1/);
+    assert.equal(await page.$eval('#run', (element) => element.hidden), true);
+    await page.close();
+  });
 });
 
 test('the same file chosen again after an edit is converted again', async () => {
@@ -392,6 +408,7 @@ test('a stop during a 500 MB listing', async () => {
   for (const how of ['button', 'Escape']) {
     await input.uploadFile(listing);
     await page.waitForFunction(() => document.getElementById('progress').value > 0.02);
+    assert.equal(page.workers().length, 1);
     const started = Date.now();
     if (how === 'button') await page.click('#stop');
     else await page.keyboard.press('Escape');
@@ -405,11 +422,18 @@ test('a stop during a 500 MB listing', async () => {
     assert.deepEqual([shown.stopped, shown.running],
                      ['Stopped the conversion of large.in. Nothing of it is kept; choose the next listing.', false]);
     assert.ok(shown.progress < 1, `${how}: the conversion had ended before the stop`);
+
+    await input.uploadFile(join(golden, 'end-normal.in'));
+    assert.equal((await result(page, 5000)).status, 'Status 0');
+    const got = await download(run, () => page.click('#download'));
+    assert.ok(readFileSync(got.path).equals(readFileSync(join(golden, 'end-normal.out'))));
+    // The stopped worker is ended, not merely unheard: Chromium ends a worker that is
+    // running a script two seconds after it is told to.
+    while (page.workers().length > 0 && Date.now() - started < 3000) {
+      await new Promise((done) => setTimeout(done, 50));
+    }
+    assert.equal(page.workers().length, 0, `${how}: the stopped worker still runs`);
   }
-  await input.uploadFile(join(golden, 'end-normal.in'));
-  assert.equal((await result(page, 5000)).status, 'Status 0');
-  const got = await download(run, () => page.click('#download'));
-  assert.ok(readFileSync(got.path).equals(readFileSync(join(golden, 'end-normal.out'))));
   assertNoFaults(page);
   await page.close();
 });
