@@ -13,12 +13,14 @@ const [kind, output, ...inputs] = process.argv.slice(2);
 const usage = 'usage: node makeScripts.js program OUTPUT WASM HOST WORKER\n'
   + '       node makeScripts.js world OUTPUT TOPOJSON';
 
-// The host as a classic script's code: its one export becomes a plain declaration. A host
-// that imports anything, or exports otherwise, cannot be made so and is refused.
+// The host as a classic script's code: its exports become plain declarations, and a list
+// of exported names goes. A host that imports anything, or exports otherwise, cannot be
+// made so and is refused.
 function classic(path) {
   const text = readFileSync(path, 'utf8');
   if (/^\s*import\b/m.test(text)) throw new Error(`${path} imports; a worker from a blob: URL cannot`);
-  const plain = text.replace(/^export (function|class|const) /gm, '$1 ');
+  const plain = text.replace(/^export (function|class|const|let) /gm, '$1 ')
+    .replace(/^export \{[^}]*\};?[ \t]*$/gm, '');
   if (/^\s*export\b/m.test(plain)) throw new Error(`${path} has an export that makeScripts.js cannot make plain`);
   return plain;
 }

@@ -132,8 +132,10 @@ function end() {
   offered = null;
 }
 
-// Stops the conversion in progress: its worker is ended at once, and the page is ready
-// for the next file.
+// Stops the conversion in progress: the page lets go of its worker and is ready for the
+// next file at once. (The worker cannot be asked to stop: it runs the program from start
+// to end without turning to its messages. Chromium ends a busy worker two seconds after
+// terminate(); nothing it does then reaches the page.)
 function stop() {
   if (running === null) return;
   const { name } = running;
@@ -195,7 +197,7 @@ async function finish(number, file, { status, stdout, stderr, records, firstByte
   $('downloadSize').textContent = `(standard output, ${stdout.size.toLocaleString('en')} bytes)`;
   $('resultName').textContent = file.name;
   $('result').hidden = false;
-  await showMap(map, stdout);
+  showMap(map, stdout);
   if (number !== latest) return;
   $('announce').textContent = [`${file.name}: ${[...words, `Status ${status}`].join('. ')}.`,
     meaning, $('counts').textContent, map ? $('mapSummary').textContent : ''].join(' ');
@@ -307,28 +309,34 @@ const REACH = 8;
 let shown = null;
 
 // Draws the points of a run on the map, framed on their extent, and describes it in text.
-async function showMap(map, stdout) {
+function showMap(map, stdout) {
   const figure = $('map');
   shown = null;
   figure.hidden = map === null;
   $('mapPoint').textContent = '';
   if (map === null) return;
-  const sides = {};
-  for (const [side, at] of Object.entries(map.sides)) {
-    sides[side] = await stdout.slice(at, at + 65).text();
-  }
-  const { points } = map;
+  const { points, sides } = map;
   const drawn = map.drawn.lat.length;
-  const place = (record, latitude) => (latitude ? angle(record, 33, 2, 44) : angle(record, 45, 3, 57));
   $('mapSummary').textContent = `${points.toLocaleString('en')} ${points === 1 ? 'point' : 'points'} on the map`
     + `${drawn < points ? ` (${drawn.toLocaleString('en')} drawn, one where several overlap)` : ''}`
-    + `, from ${place(sides.south, true)} to ${place(sides.north, true)} in latitude and from `
-    + `${place(sides.west, false)} to ${place(sides.east, false)} in longitude.`;
+    + `, from ${written(sides.south, 2, 'NS')} to ${written(sides.north, 2, 'NS')} in latitude and from `
+    + `${written(sides.west, 3, 'EW')} to ${written(sides.east, 3, 'EW')} in longitude.`;
   const canvas = $('mapCanvas');
   canvas.dataset.points = String(points);
   canvas.dataset.drawn = String(drawn);
   shown = { map, stdout, selected: -1, cells: null };
   draw();
+}
+
+// An angle in degrees, read from a result record, as the record wrote it: 47° 48′
+// 04.44421″ N. The record's count of 0.00001″ comes back exactly: the degrees hold it to
+// far better than a count.
+function written(value, digits, [positive, negative]) {
+  const count = Math.round(Math.abs(value) * 3.6e8);
+  const pad = (number, width) => String(number).padStart(width, '0');
+  const seconds = pad(count % 6e6, 7);
+  return `${pad(Math.floor(count / 3.6e8), digits)}° ${pad(Math.floor(count / 6e6) % 60, 2)}′ `
+    + `${seconds.slice(0, 2)}.${seconds.slice(2)}″ ${value < 0 || Object.is(value, -0) ? negative : positive}`;
 }
 
 // A latitude or longitude of a result record as it reads: 47° 48′ 04.44421″ N.
@@ -367,6 +375,8 @@ function draw() {
   const { map } = shown;
   const canvas = $('mapCanvas');
   const width = canvas.clientWidth;
+  // A map not shown (its result hidden for the next run) is drawn when it shows again.
+  if (width === 0) return;
   const height = Math.round(Math.min(Math.max(width * (map.height / map.width), width * 0.4), width * 0.8));
   canvas.style.height = `${height}px`;
   const ratio = window.devicePixelRatio || 1;
@@ -427,8 +437,8 @@ function draw() {
 
   scaleBar(context, at, height, colour('--ink'), colour('--sea'));
 
-  // The points on top, each a square in a dark frame, and the one selected larger with a
-  // ring.
+  // The points on top, each a square in a dark frame, set in the canvas's pixels: a
+  // million squares drawn as shapes would take the browser seconds to paint.
   const { lat, lon } = map.drawn;
   const xs = new Float32Array(lat.length);
   const ys = new Float32Array(lat.length);
@@ -436,10 +446,21 @@ function draw() {
     xs[i] = at.x(lon[i] < map.start ? lon[i] + 360 : lon[i]);
     ys[i] = at.y(lat[i]);
   }
-  context.fillStyle = colour('--ink');
-  for (let i = 0; i < lat.length; ++i) context.fillRect(xs[i] - POINT / 2 - 1, ys[i] - POINT / 2 - 1, POINT + 2, POINT + 2);
-  context.fillStyle = colour('--point');
-  for (let i = 0; i < lat.length; ++i) context.fillRect(xs[i] - POINT / 2, ys[i] - POINT / 2, POINT, POINT);
+  const image = context.getImageData(0, 0, canvas.width, canvas.height);
+  const pixels = new Uint32Array(image.data.buffer);
+  const point = Math.round(POINT * ratio);
+  for (const [name, size] of [['--ink', point + 2 * Math.max(1, Math.round(ratio))], ['--point', point]]) {
+    const rgba = pixel(colour(name));
+    for (let i = 0; i < lat.length; ++i) {
+      const left = Math.round(xs[i] * ratio - size / 2);
+      const top = Math.round(ys[i] * ratio - size / 2);
+      const [x0, x1] = [Math.max(left, 0), Math.min(left + size, canvas.width)];
+      for (let y = Math.max(top, 0); y < Math.min(top + size, canvas.height); ++y) {
+        for (let x = y * canvas.width + x0, end = y * canvas.width + x1; x < end; ++x) pixels[x] = rgba;
+      }
+    }
+  }
+  context.putImageData(image, 0, 0);
   shown.xs = xs;
   shown.ys = ys;
   shown.cells = cells(xs, ys, width, height);
@@ -449,6 +470,13 @@ function draw() {
     context.strokeStyle = colour('--ink');
     context.strokeRect(x - POINT * 1.5, y - POINT * 1.5, POINT * 3, POINT * 3);
   }
+}
+
+// A colour #rrggbb as the 32 bits of a pixel of ImageData, red in the lowest byte on a
+// little-endian machine (those that browsers run on); opaque.
+function pixel(hex) {
+  const value = Number.parseInt(hex.slice(1), 16);
+  return ((0xff << 24) | ((value & 0xff) << 16) | (value & 0xff00) | (value >>> 16)) >>> 0;
 }
 
 function reversed(points) {

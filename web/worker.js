@@ -24,10 +24,9 @@ const MARKER_BYTES = 79;
 const RESULT_BYTES = 65;
 const RESULT_BLANKS = 33;
 
-// The numeric fields of a result record: [first byte, end] from its start (degrees,
-// minutes and seconds of latitude and of longitude, then the height), and the bytes of
-// the hemisphere letters.
-const FIELDS = [[33, 35], [35, 37], [37, 44], [45, 48], [48, 50], [50, 57], [58, 65]];
+// The first bytes of the numeric fields of a result record (degrees, minutes and seconds
+// of latitude and of longitude, then the height), and the bytes of the hemisphere letters.
+const FIELDS = [33, 35, 37, 45, 48, 50, 58];
 const NORTH_SOUTH = 44;
 const EAST_WEST = 57;
 const SOUTH = 0x53;
@@ -98,67 +97,58 @@ class Records {
   #lastMarker = -1;
 
   add(bytes) {
-    let at = 0;
-    while (at < bytes.length) {
-      const cr = bytes.indexOf(CR, at);
-      const end = cr === -1 ? bytes.length : cr;
-      this.#take(bytes.subarray(at, end));
-      if (cr === -1) break;
-      this.#end();
-      at = cr + 1;
-      this.#start = this.#written + at;
+    const line = this.#line;
+    const room = line.length;
+    let length = this.#length;
+    for (let i = 0; i < bytes.length; ++i) {
+      const byte = bytes[i];
+      if (byte === CR) {
+        this.#length = length;
+        this.#end();
+        length = 0;
+        this.#start = this.#written + i + 1;
+      } else if (byte === LF && length === 0) {
+        ++this.#start;
+      } else {
+        // Only the first bytes of a line are kept: a longer line is no record.
+        if (length < room) line[length] = byte;
+        ++length;
+      }
     }
+    this.#length = length;
     this.#written += bytes.length;
   }
 
   // Ends the run's last record, which no CR follows (a run whose output ends normally has
   // none).
   finish() {
-    if (this.#length > 0) this.#end(this.#written);
-  }
-
-  #take(part) {
-    let from = 0;
-    if (this.#length === 0 && part.length > 0 && part[0] === LF) {
-      from = 1;
-      ++this.#start;
-    }
-    const room = Math.max(0, Math.min(part.length - from, this.#line.length - this.#length));
-    this.#line.set(part.subarray(from, from + room), this.#length);
-    this.#length += part.length - from;
+    if (this.#length > 0) this.#end();
   }
 
   #end() {
     const length = this.#length;
-    const line = this.#line.subarray(0, Math.min(length, this.#line.length));
+    const line = this.#line;
     this.#length = 0;
+    let kept = Math.min(length, line.length);
     if (length === MARKER_BYTES) {
       ++this.markers;
       this.#lastMarker = this.#start;
-    } else if (length === RESULT_BYTES && line.subarray(0, RESULT_BLANKS).every((b) => b === BLANK)) {
+    } else if (length === RESULT_BYTES && line[0] === BLANK && blanks(line, RESULT_BLANKS)) {
       ++this.results;
       this.#point(line);
-    } else if (!line.some((b) => b > BLANK)) {
-      return;
+    } else {
+      while (kept > 0 && line[kept - 1] <= BLANK) --kept;
+      if (kept === 0) return;
+      kept = Math.min(length, line.length);
     }
-    if (this.preview.length < PREVIEW_RECORDS) this.preview.push(line.slice());
+    if (this.preview.length < PREVIEW_RECORDS) this.preview.push(line.slice(0, kept));
   }
 
+  // A field of asterisks is wholly asterisks, and a field of digits holds none.
   #point(line) {
-    const values = [];
-    for (const [first, end] of FIELDS) {
-      const field = line.subarray(first, end);
-      if (field.every((b) => b === ASTERISK)) {
-        ++this.asterisks;
-        values.push(NaN);
-      } else {
-        values.push(Number(String.fromCharCode(...field)));
-      }
-    }
-    const [latDeg, latMin, latCount, lonDeg, lonMin, lonCount] = values;
-    // Seconds are counted in units of 0.00001 second: 3.6e8 of them to a degree.
-    const lat = latDeg + latMin / 60 + latCount / 3.6e8;
-    const lon = lonDeg + lonMin / 60 + lonCount / 3.6e8;
+    for (let i = 0; i < FIELDS.length; ++i) if (line[FIELDS[i]] === ASTERISK) ++this.asterisks;
+    const lat = angle(line, 33, 2);
+    const lon = angle(line, 45, 3);
     if (Number.isNaN(lat) || Number.isNaN(lon) || this.#lastMarker < 0) return;
     this.lat.push(line[NORTH_SOUTH] === SOUTH ? -lat : lat);
     this.lon.push(line[EAST_WEST] === WEST ? -lon : lon);
@@ -167,9 +157,35 @@ class Records {
   }
 }
 
+// Whether the first count bytes of line are blanks.
+function blanks(line, count) {
+  for (let i = 0; i < count; ++i) if (line[i] !== BLANK) return false;
+  return true;
+}
+
+// The number that the digits of line from first to end write, NaN for asterisks.
+function digits(line, first, end) {
+  let value = 0;
+  for (let i = first; i < end; ++i) {
+    const digit = line[i] - 0x30;
+    if (digit < 0 || digit > 9) return NaN;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The angle in degrees of the degrees (of the given number of digits), minutes and
+// seconds from byte at of a result record; seconds are counted in units of 0.00001
+// second, 3.6e8 of them to a degree.
+function angle(line, at, degreeDigits) {
+  const minutesAt = at + degreeDigits;
+  return digits(line, at, minutesAt) + digits(line, minutesAt, minutesAt + 2) / 60
+    + digits(line, minutesAt + 2, minutesAt + 9) / 3.6e8;
+}
+
 // The points' extent, framed for the map: the longitudes taken across the widest gap
 // between them, so that points on both sides of the 180th meridian lie together (east
-// may then exceed 180), with the points that reach each side; then a frame around it, a
+// may then exceed 180), with the points that reach each side (their indices); then a frame around it, a
 // tenth wider on each side and at least two degrees across, on a plate carrée whose
 // longitudes are shortened by the cosine of the frame's middle latitude.
 function frame(records) {
@@ -218,7 +234,8 @@ function thin(records, framed) {
   const columns = Math.ceil(framed.width / size) + 1;
   const rows = Math.ceil(framed.height / size) + 1;
   const taken = new Uint8Array(columns * rows);
-  const kept = [];
+  const kept = new Int32Array(count);
+  let drawn = 0;
   const [x0, y0] = [framed.centre[0] - framed.width / 2 / framed.shortening,
     framed.centre[1] - framed.height / 2];
   for (let i = 0; i < count; ++i) {
@@ -230,9 +247,13 @@ function thin(records, framed) {
       + Math.min(Math.max(column, 0), columns - 1);
     if (taken[cell]) continue;
     taken[cell] = 1;
-    kept.push(i);
+    kept[drawn++] = i;
   }
-  const pick = (doubles) => Float64Array.from(kept, (i) => doubles.values[i]);
+  const pick = ({ values }) => {
+    const picked = new Float64Array(drawn);
+    for (let k = 0; k < drawn; ++k) picked[k] = values[kept[k]];
+    return picked;
+  };
   return {
     lat: pick(records.lat), lon: pick(records.lon),
     resultAt: pick(records.resultAt), markerAt: pick(records.markerAt),
@@ -296,8 +317,11 @@ onmessage = ({ data: { module, file } }) => {
   let map = null;
   if (records.lat.length > 0) {
     const framed = frame(records);
-    const sides = {};
-    for (const [side, i] of Object.entries(framed.sides)) sides[side] = records.resultAt.values[i];
+    const { south, north, west, east } = framed.sides;
+    const sides = {
+      south: records.lat.values[south], north: records.lat.values[north],
+      west: records.lon.values[west], east: records.lon.values[east],
+    };
     map = { ...framed, sides, points: records.lat.length, drawn: thin(records, framed) };
   }
   postMessage({

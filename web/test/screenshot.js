@@ -25,10 +25,14 @@ try {
   await input.uploadFile(join(here, '../../examples/listing.in'));
   await result(page);
   await page.waitForFunction(() => !document.getElementById('map').hidden);
+  // The map focused: its first point selected, with its marker line and position.
+  await page.focus('#mapCanvas');
+  await page.waitForFunction(() => document.getElementById('mapPoint').textContent !== '');
   // The window as tall as the page's content, so that it shows whole without a scroll bar.
   const height = await page.evaluate(
-    () => Math.ceil(document.querySelector('main').getBoundingClientRect().bottom));
+    () => Math.ceil(document.querySelector('main').getBoundingClientRect().bottom + window.scrollY));
   await page.setViewport({ width: Math.round(800 / zoom), height, deviceScaleFactor: zoom });
+  await page.evaluate(() => window.scrollTo(0, 0));
   await page.screenshot({ path });
   console.log(`${path}`);
 } finally {
