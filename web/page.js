@@ -105,10 +105,11 @@ async function convert(file) {
     refused(file, error.message);
     return;
   }
+  // A worker that fails before it has said that it started was refused by the browser.
   let started = false;
   worker.onmessage = ({ data }) => {
-    started = true;
-    if ('progress' in data) showProgress(data.progress);
+    if ('started' in data) started = true;
+    else if ('progress' in data) showProgress(data.progress);
     else finish(number, file, data);
   };
   worker.onerror = (event) => {

@@ -185,9 +185,10 @@ function angle(line, at, degreeDigits) {
 
 // The points' extent, framed for the map: the longitudes taken across the widest gap
 // between them, so that points on both sides of the 180th meridian lie together (east
-// may then exceed 180), with the points that reach each side (their indices); then a frame around it, a
-// tenth wider on each side and at least two degrees across, on a plate carrée whose
-// longitudes are shortened by the cosine of the frame's middle latitude.
+// may then exceed 180), with the indices of the points that reach each side; then a
+// frame around it, a tenth wider on each side and at least two degrees across, on a
+// plate carrée whose longitudes are shortened by the cosine of the frame's middle
+// latitude.
 function frame(records) {
   const count = records.lat.length;
   const lat = records.lat.values;
@@ -260,10 +261,11 @@ function thin(records, framed) {
   };
 }
 
-// Posts {progress} (the fraction of the file read, after each slice), then one of
-// {status, stdout (a Blob), stderr (text), records, firstBytes, map} and {error} when the
-// program could not run.
+// Posts {started} as it begins, {progress} (the fraction of the file read, after each
+// slice), then one of {status, stdout (a Blob), stderr (text), records, firstBytes, map}
+// and {error} when the program could not run.
 onmessage = ({ data: { module, file } }) => {
+  postMessage({ started: true });
   const reader = new FileReaderSync();
   let slice = new Uint8Array(0);
   let sliceAt = 0;

@@ -142,6 +142,34 @@ test('file: the example listing\'s counts, preview and map', async () => {
   await page.close();
 });
 
+// A network on both sides of the 180th meridian is framed on its points, not on the
+// whole world between them: the west side of the extent lies east of its east side.
+test('file: a network across the 180th meridian', async () => {
+  const point = (lat, lon) => {
+    const [phi, lambda] = [(lat * Math.PI) / 180, (lon * Math.PI) / 180];
+    const r = 6378137;
+    return `${r * Math.cos(phi) * Math.cos(lambda)} ${r * Math.cos(phi) * Math.sin(lambda)} `
+      + `${6356752 * Math.sin(phi)}\n`;
+  };
+  const path = join(work, 'fiji.lst');
+  writeFileSync(path, ` adjusted point  VITI\n${point(-17, 179.5)}${point(-17.2, 179.6)}`
+    + ` adjusted point  TAVEUNI\n${point(-16.8, -179.9)}${point(-16.9, -179.7)}\n`);
+  const page = await open(run, 'file');
+  await (await page.$('#listing')).uploadFile(path);
+  assert.equal((await result(page)).status, 'Status 0');
+  const shown = await details(page);
+  assert.equal(shown.points, 4);
+  assert.match(shown.map, /from 17° [0-9]{2}′ [0-9.]+″ S to 16° [0-9]{2}′ [0-9.]+″ S in latitude and from 179° 3[0-9]′ [0-9.]+″ E to 179° [0-9]{2}′ [0-9.]+″ W in longitude\.$/);
+  const { width, xs } = await page.evaluate(() => ({
+    width: document.getElementById('mapCanvas').clientWidth, xs: [...shown.xs],
+  }));
+  assert.ok(Math.min(...xs) > 0 && Math.max(...xs) < width, `points outside the map: ${xs}`);
+  // Framed on the whole world, the two islands would lie at its two edges.
+  assert.ok(Math.max(...xs) - Math.min(...xs) < width / 2, `the map spans the world: ${xs}`);
+  assertNoFaults(page);
+  await page.close();
+});
+
 // A copy of a file in the work folder, for a native run that writes beside its input.
 function copy(path) {
   const name = join(work, path.split('/').pop());
