@@ -15,7 +15,12 @@ add_custom_command(OUTPUT ${package_folder}/xyz2geo.wasm ${package_folder}/LICEN
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:xyz2geo> ${package_folder}/xyz2geo.wasm
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${package_folder}/LICENSE
   DEPENDS xyz2geo ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
-add_custom_target(package_wasm ALL DEPENDS ${package_folder}/xyz2geo.wasm ${package_folder}/LICENSE)
+# The geodesy functions' module (js/geodesy.js).
+add_custom_command(OUTPUT ${package_folder}/xyz2geo-geodesy.wasm
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:geodesy_module> ${package_folder}/xyz2geo-geodesy.wasm
+  DEPENDS geodesy_module VERBATIM)
+add_custom_target(package_wasm ALL DEPENDS ${package_folder}/xyz2geo.wasm ${package_folder}/LICENSE
+  ${package_folder}/xyz2geo-geodesy.wasm)
 
 # The packages of a WebAssembly build (target wasm_packages): npm pack leaves
 # xyz2geo-VERSION.tgz in XYZ2GEO_PACKAGE_FOLDER, by default the build folder's parent,

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 import { runProgram } from './host.js';
 
+export * from './geodesy.js';
+
 const wasmUrl = new URL('./xyz2geo.wasm', import.meta.url);
 
 let compiling = null;

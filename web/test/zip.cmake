@@ -6,7 +6,7 @@
 #   cmake -DSOURCE=dir -DNODE=node -DPREFIX=folder -DSTAGE=dir -DFILES=name;...
 #         -DWORK=dir -P zip.cmake
 # SPDX-License-Identifier: MIT
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/cmake/tools.cmake)
 skip_without(unzip=unzip zipinfo=unzip)
 unset(ENV{SOURCE_DATE_EPOCH})
 
