@@ -307,6 +307,8 @@ const EARTH_RADIUS = 6371008.8;
 const POINT = 5;
 const REACH = 8;
 
+// The map shown: the run's map and output, the selected point (-1 for none), and where
+// each drawn point lies on the canvas (xs, ys, and the cells that find them).
 let shown = null;
 
 // Draws the points of a run on the map, framed on their extent, and describes it in text.

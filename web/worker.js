@@ -223,7 +223,7 @@ function frame(records) {
   const height = Math.max((value.north - value.south) * 1.2, 2);
   const centre = [(value.west + value.east) / 2, middle];
   return {
-    extent: value, sides, centre, shortening, width, height, start,
+    sides, centre, shortening, width, height, start,
   };
 }
 
