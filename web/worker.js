@@ -34,11 +34,18 @@ const WEST = 0x57;
 
 // Standard output as a Blob made of full pieces: each piece is copied into a Blob of its
 // own when full, so one buffer serves the whole run and the output lies in the browser's
-// Blob storage rather than in the worker's memory.
+// Blob storage rather than in the worker's memory. Each piece, and at the end the part
+// of one, goes to read(bytes) first, so that the records are read in a few large pieces
+// rather than in the program's many small writes (one for each record).
 class Gathered {
   #blobs = [];
   #piece = new Uint8Array(SLICE_BYTES);
   #used = 0;
+  #read;
+
+  constructor(read) {
+    this.#read = read;
+  }
 
   add(bytes) {
     for (let at = 0; at < bytes.length; ) {
@@ -47,6 +54,7 @@ class Gathered {
       this.#used += count;
       at += count;
       if (this.#used === this.#piece.length) {
+        this.#read(this.#piece);
         this.#blobs.push(new Blob([this.#piece]));
         this.#used = 0;
       }
@@ -54,7 +62,9 @@ class Gathered {
   }
 
   blob() {
-    return new Blob([...this.#blobs, this.#piece.subarray(0, this.#used)]);
+    const last = this.#piece.subarray(0, this.#used);
+    this.#read(last);
+    return new Blob([...this.#blobs, last]);
   }
 }
 
@@ -73,11 +83,12 @@ class Doubles {
   }
 }
 
-// The records of standard output as they are written. Every line end the program writes
-// is CR LF or a lone CR, so the text between two CRs, without the LF that may lead it, is
-// one record, or the bytes of a new page (FF BS SP), or nothing. A record of 79 bytes is
-// a marker; one of 65 that starts with 33 blanks is a result, whose fields give a point
-// when its latitude and longitude hold digits.
+// The records of standard output, read in the pieces that Gathered makes of it. Every line
+// end the program writes is CR LF or a lone CR, so the text between two CRs, without the
+// LF that may lead it, is one record, or the bytes of a new page (FF BS SP), or nothing.
+// A record of 79 bytes is a marker; one of 65 that starts with 33 blanks is a result,
+// whose fields give a point when its latitude and longitude hold digits. A record is read
+// where it lies in its piece; only one that a piece's end cuts is copied, its first bytes.
 class Records {
   markers = 0;
   results = 0;
@@ -90,76 +101,79 @@ class Records {
   resultAt = new Doubles();
   markerAt = new Doubles();
 
-  #line = new Uint8Array(MARKER_BYTES + 1);
+  // The start of a record cut by the end of a piece, and its length so far.
+  #cut = new Uint8Array(MARKER_BYTES + 1);
   #length = 0;
   #start = 0;
   #written = 0;
   #lastMarker = -1;
 
   add(bytes) {
-    const line = this.#line;
-    const room = line.length;
-    let length = this.#length;
-    for (let i = 0; i < bytes.length; ++i) {
-      const byte = bytes[i];
-      if (byte === CR) {
-        this.#length = length;
-        this.#end();
-        length = 0;
-        this.#start = this.#written + i + 1;
-      } else if (byte === LF && length === 0) {
-        ++this.#start;
+    for (let at = 0; at < bytes.length; ) {
+      const cr = bytes.indexOf(CR, at);
+      const end = cr === -1 ? bytes.length : cr;
+      if (cr === -1 || this.#length > 0) {
+        const copied = Math.min(end - at, Math.max(this.#cut.length - this.#length, 0));
+        this.#cut.set(bytes.subarray(at, at + copied), this.#length);
+        this.#length += end - at;
+        if (cr === -1) break;
+        this.#record(this.#cut, 0, this.#length);
+        this.#length = 0;
       } else {
-        // Only the first bytes of a line are kept: a longer line is no record.
-        if (length < room) line[length] = byte;
-        ++length;
+        this.#record(bytes, at, end - at);
       }
+      at = cr + 1;
+      this.#start = this.#written + at;
     }
-    this.#length = length;
     this.#written += bytes.length;
   }
 
   // Ends the run's last record, which no CR follows (a run whose output ends normally has
   // none).
   finish() {
-    if (this.#length > 0) this.#end();
+    if (this.#length > 0) this.#record(this.#cut, 0, this.#length);
+    this.#length = 0;
   }
 
-  #end() {
-    const length = this.#length;
-    const line = this.#line;
-    this.#length = 0;
-    let kept = Math.min(length, line.length);
+  // The record of length bytes at from in line (of which only the first 80 need be there).
+  #record(line, from, length) {
+    if (length > 0 && line[from] === LF) {
+      ++from;
+      --length;
+      ++this.#start;
+    }
+    const kept = Math.min(length, this.#cut.length);
     if (length === MARKER_BYTES) {
       ++this.markers;
       this.#lastMarker = this.#start;
-    } else if (length === RESULT_BYTES && line[0] === BLANK && blanks(line, RESULT_BLANKS)) {
+    } else if (length === RESULT_BYTES && blanks(line, from, RESULT_BLANKS)) {
       ++this.results;
-      this.#point(line);
+      this.#point(line, from);
     } else {
-      while (kept > 0 && line[kept - 1] <= BLANK) --kept;
-      if (kept === 0) return;
-      kept = Math.min(length, line.length);
+      let visible = kept;
+      while (visible > 0 && line[from + visible - 1] <= BLANK) --visible;
+      if (visible === 0) return;
     }
-    if (this.preview.length < PREVIEW_RECORDS) this.preview.push(line.slice(0, kept));
+    if (this.preview.length < PREVIEW_RECORDS) this.preview.push(line.slice(from, from + kept));
   }
 
-  // A field of asterisks is wholly asterisks, and a field of digits holds none.
-  #point(line) {
-    for (let i = 0; i < FIELDS.length; ++i) if (line[FIELDS[i]] === ASTERISK) ++this.asterisks;
-    const lat = angle(line, 33, 2);
-    const lon = angle(line, 45, 3);
+  // The point of the result record at from in line. A field of asterisks is wholly
+  // asterisks, and a field of digits holds none.
+  #point(line, from) {
+    for (let i = 0; i < FIELDS.length; ++i) if (line[from + FIELDS[i]] === ASTERISK) ++this.asterisks;
+    const lat = angle(line, from + 33, 2);
+    const lon = angle(line, from + 45, 3);
     if (Number.isNaN(lat) || Number.isNaN(lon) || this.#lastMarker < 0) return;
-    this.lat.push(line[NORTH_SOUTH] === SOUTH ? -lat : lat);
-    this.lon.push(line[EAST_WEST] === WEST ? -lon : lon);
+    this.lat.push(line[from + NORTH_SOUTH] === SOUTH ? -lat : lat);
+    this.lon.push(line[from + EAST_WEST] === WEST ? -lon : lon);
     this.resultAt.push(this.#start);
     this.markerAt.push(this.#lastMarker);
   }
 }
 
-// Whether the first count bytes of line are blanks.
-function blanks(line, count) {
-  for (let i = 0; i < count; ++i) if (line[i] !== BLANK) return false;
+// Whether the count bytes of line from from on are blanks.
+function blanks(line, from, count) {
+  for (let i = from; i < from + count; ++i) if (line[i] !== BLANK) return false;
   return true;
 }
 
@@ -175,7 +189,7 @@ function digits(line, first, end) {
 }
 
 // The angle in degrees of the degrees (of the given number of digits), minutes and
-// seconds from byte at of a result record; seconds are counted in units of 0.00001
+// seconds from byte at of a result record's line; seconds are counted in units of 0.00001
 // second, 3.6e8 of them to a degree.
 function angle(line, at, degreeDigits) {
   const minutesAt = at + degreeDigits;
@@ -271,8 +285,8 @@ onmessage = ({ data: { module, file } }) => {
   let sliceAt = 0;
   let fileAt = 0;
   let firstBytes = null;
-  const stdout = new Gathered();
   const records = new Records();
+  const stdout = new Gathered((bytes) => records.add(bytes));
   const decoder = new TextDecoder();
   let stderr = '';
   const io = {
@@ -300,12 +314,8 @@ onmessage = ({ data: { module, file } }) => {
       return count;
     },
     write(fd, bytes) {
-      if (fd === 1) {
-        stdout.add(bytes);
-        records.add(bytes);
-      } else {
-        stderr += decoder.decode(bytes, { stream: true });
-      }
+      if (fd === 1) stdout.add(bytes);
+      else stderr += decoder.decode(bytes, { stream: true });
     },
   };
   let status;
@@ -315,6 +325,7 @@ onmessage = ({ data: { module, file } }) => {
     postMessage({ error: error.message });
     return;
   }
+  const output = stdout.blob();
   records.finish();
   let map = null;
   if (records.lat.length > 0) {
@@ -327,7 +338,7 @@ onmessage = ({ data: { module, file } }) => {
     map = { ...framed, sides, points: records.lat.length, drawn: thin(records, framed) };
   }
   postMessage({
-    status, stdout: stdout.blob(), stderr: stderr + decoder.decode(),
+    status, stdout: output, stderr: stderr + decoder.decode(),
     records: {
       markers: records.markers, results: records.results, asterisks: records.asterisks,
       preview: records.preview,
