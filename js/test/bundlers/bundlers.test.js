@@ -34,9 +34,16 @@ const refusal = 'error: xyz2geo: stream() needs SharedArrayBuffer and Atomics.wa
                 'Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: ' +
                 'require-corp (convert() needs neither)';
 
-// The page's own policy, from web/index.html: what the package must work under.
-const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/
+// The page's own policy (web/index.html), which the package must work under, with the
+// two directives that a package served from a web site needs where the page, opened from
+// the disk, has its program inline and its worker from a blob: address: the module
+// fetched and the worker started from the site's own origin.
+const pagePolicy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/
   .exec(readFileSync(join(repository, 'web/index.html'), 'utf8'))[1];
+const directives = new Map(pagePolicy.split(';').map((d) => d.trim().split(/\s+/))
+  .map(([name, ...values]) => [name, values.join(' ')]));
+directives.set('connect-src', "'self'").set('worker-src', "'self'");
+const policy = [...directives].map(([name, values]) => `${name} ${values}`).join('; ');
 
 const work = mkdtempSync(join(tmpdir(), 'xyz2geo-bundlers-'));
 let browser;
