@@ -35,13 +35,18 @@ before(() => {
 
 after(() => rmSync(work, { recursive: true, force: true }));
 
-test('the tarball holds the package\'s files and nothing else', () => {
-  const listing = execFileSync('tar', ['-tzf', join(work, `xyz2geo-${version}.tgz`)], { encoding: 'utf8' });
-  assert.deepEqual(listing.trim().split('\n').sort(), [
-    'package/LICENSE', 'package/README.md', 'package/bin/xyz2geo.js', 'package/command.js', 'package/host.d.ts',
-    'package/host.js', 'package/index.d.ts', 'package/index.js', 'package/package.json',
-    'package/xyz2geo.wasm',
-  ]);
+// What package.json names, with the files that npm always packs; each 0644 but the
+// command's script, 0755, whatever the umask of the build and the checkout.
+test('the tarball holds the package\'s files and nothing else, with fixed modes', () => {
+  const manifest = JSON.parse(readFileSync(join(packageFolder, 'package.json'), 'utf8'));
+  const expected = ['LICENSE', 'README.md', 'package.json', ...manifest.files]
+    .map((name) => `${name === manifest.bin.xyz2geo ? '-rwxr-xr-x' : '-rw-r--r--'} package/${name}`);
+  const listing = execFileSync('tar', ['-tvzf', join(work, `xyz2geo-${version}.tgz`)], { encoding: 'utf8' });
+  const members = listing.trim().split('\n').map((line) => {
+    const fields = line.split(/\s+/);
+    return `${fields[0]} ${fields[fields.length - 1]}`;
+  });
+  assert.deepEqual(members.sort(), [...new Set(expected)].sort());
 });
 
 test('npx runs the installed command with the native bytes and statuses', () => {
