@@ -81,6 +81,7 @@ test('a strict TypeScript consumer accepts the types', (t) => {
   writeFileSync(join(consumer, 'consumer.ts'), `
     import { convert, run, type Conversion, type ProgramStreams } from 'xyz2geo';
     import { runProgram } from 'xyz2geo/host.js';
+    import { descriptorStreams } from 'xyz2geo/descriptors.js';
 
     const result: Conversion = await convert(new TextEncoder().encode(' adjusted point\\n'));
     const bytes: Uint8Array = result.stdout;
@@ -90,11 +91,13 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     const io: ProgramStreams = { read: (view) => view.length - view.length, write: (fd, data) => { void fd; void data; } };
     const streamed: number = await run(io);
     const direct: (module: WebAssembly.Module, io: ProgramStreams) => number = runProgram;
+    const own: ProgramStreams = descriptorStreams(0, 1, 2);
+    await convert(new SharedArrayBuffer(8));
     // @ts-expect-error a string is no listing's bytes
     await convert('text');
     // @ts-expect-error only standard output and standard error are written
     const wrong: ProgramStreams = { read: () => 0, write: (fd: 0) => { void fd; } };
-    export { status, streamed, direct, wrong };
+    export { status, streamed, direct, own, wrong };
   `);
   const result = spawnSync(process.execPath, [tsc, '--strict', '--module', 'nodenext',
                                               '--target', 'es2022', '--noEmit', 'consumer.ts'],
