@@ -32,7 +32,7 @@ export function compiledModule() {
 // view of one, its offset and length honoured. A string is refused rather than encoded
 // in a guessed way; a Blob, which a synchronous form cannot read, and a buffer that has
 // been transferred elsewhere (detached), with what to pass instead.
-export function inputBytes(input, form = 'convert()') {
+function inputBytes(input, form = 'convert()') {
   if (typeof input === 'string')
     throw new TypeError(`xyz2geo: ${form} takes bytes, not a string; encode it first, ` +
                         'e.g. new TextEncoder().encode(text)');
