@@ -187,30 +187,46 @@ install(FILES
   ${PROJECT_BINARY_DIR}/xyz2geo-config-version.cmake
   DESTINATION ${xyz2geo_cmake_dir} COMPONENT development)
 
-# pkg-config finds xyz2geo.pc in the library folder's pkgconfig/. Its prefix is the
-# folder it lies in, less the depth of that folder below the prefix, so that it also
-# holds below any prefix the files are copied or unpacked to. The thread library, where
-# the C library keeps it apart, is linked for the writer thread's code in the filter's
-# archive.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
-  set(pc_includedir "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
-  set(pc_libdir "${CMAKE_INSTALL_FULL_LIBDIR}")
-else()
-  file(RELATIVE_PATH pc_up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
-  string(REGEX REPLACE "/$" "" pc_up "${pc_up}")
-  set(pc_prefix "\${pcfiledir}/${pc_up}")
-  set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-  set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-endif()
+# pkg-config finds xyz2geo.pc in the library folder's pkgconfig/. Installed below /usr,
+# as the Debian packages are, its prefix is /usr itself, so that pkg-config sees
+# /usr/include, the compiler's own folder, and leaves it off the command line. Below any
+# other prefix it is the folder the file lies in, less the depth of that folder below
+# the prefix, so that it also holds where the files are copied or unpacked to. The form
+# is chosen when the files are installed, since a TGZ archive and the Debian packages
+# come from the same build. The thread library, where the C library keeps it apart, is
+# linked for the writer thread's code in the filter's archive.
 find_package(Threads REQUIRED)
 set(pc_thread_libs "")
 if(CMAKE_THREAD_LIBS_INIT)
   set(pc_thread_libs " ${CMAKE_THREAD_LIBS_INIT}")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/xyz2geo.pc.in ${PROJECT_BINARY_DIR}/xyz2geo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/xyz2geo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT development)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+  set(pc_includedir "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
+  set(pc_libdir "${CMAKE_INSTALL_FULL_LIBDIR}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/xyz2geo.pc.in ${PROJECT_BINARY_DIR}/xyz2geo.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/xyz2geo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT development)
+else()
+  set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
+  set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+  set(pc_prefix "/usr")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/xyz2geo.pc.in ${PROJECT_BINARY_DIR}/pc-system/xyz2geo.pc
+                 @ONLY)
+  file(RELATIVE_PATH pc_up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" pc_up "${pc_up}")
+  set(pc_prefix "\${pcfiledir}/${pc_up}")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/xyz2geo.pc.in
+                 ${PROJECT_BINARY_DIR}/pc-relocatable/xyz2geo.pc @ONLY)
+  install(CODE "
+    set(pc_form relocatable)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(pc_form system)
+    endif()
+    file(INSTALL \"${PROJECT_BINARY_DIR}/pc-\${pc_form}/xyz2geo.pc\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")"
+    COMPONENT development)
+endif()
 
 # The library's own page and its two example programs, in the documents folder of the
 # development package (share/doc/libxyz2geo-dev), beside those of the program.
@@ -254,6 +270,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PROGRAM-PACKAGE_PACKAGE_NAME xyz2geo)
 set(CPACK_DEBIAN_PROGRAM-PACKAGE_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PROGRAM-PACKAGE_PACKAGE_SHLIBDEPS ON)
+# A program: it can stand in for another architecture's in a dependency. CPack 3.25 has
+# no variable for the field Multi-Arch; it writes each field as "Name: value" and a line
+# end, so the field follows the value of Priority on a line of its own.
+set(CPACK_DEBIAN_PROGRAM-PACKAGE_PACKAGE_PRIORITY "optional\nMulti-Arch: foreign")
 set(CPACK_DEBIAN_PROGRAM-PACKAGE_DESCRIPTION
 "convert X Y Z in adjustment listings to GRS 80 latitude, longitude, height
 xyz2geo is a filter for geodetic work. It reads a text listing on standard
@@ -265,6 +285,9 @@ written in fixed columns.")
 set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_NAME libxyz2geo-dev)
 set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_SHLIBDEPS OFF)
+# The libraries lie in the architecture's own folder and every other file is the same on
+# every architecture, so the packages of several architectures install side by side.
+set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_PRIORITY "optional\nMulti-Arch: same")
 # The 1.0.0 package xyz2geo held the header; this package takes it over.
 set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_BREAKS "xyz2geo (<< 1.1.0)")
 set(CPACK_DEBIAN_DEVELOPMENT-PACKAGE_PACKAGE_REPLACES "xyz2geo (<< 1.1.0)")

@@ -11,23 +11,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
-# The knife-edge listing gives the bytes that the build machine's program gives: the
-# listing and those bytes come from its Linux test build (the test math.knife.reference),
-# by default the one of the test preset beside this build.
-set(XYZ2GEO_KNIFE_EDGES ${PROJECT_SOURCE_DIR}/build/test/tests/math/knife CACHE PATH
-    "The folder of a Linux test build's knife-edge listing (knife-edges.in, program.out)")
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/knife)
-add_test(NAME cross.knife_edges
-  COMMAND ${CMAKE_COMMAND} -DMODE=expected -DWORK=${CMAKE_CURRENT_BINARY_DIR}/knife
-          "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DPROGRAM=$<TARGET_FILE:xyz2geo>
-          -DLISTING=${XYZ2GEO_KNIFE_EDGES}/knife-edges.in
-          -DEXPECTED=${XYZ2GEO_KNIFE_EDGES}/program.out
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/math/knife.cmake)
-set_tests_properties(cross.knife_edges PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
-if(NOT EXISTS ${XYZ2GEO_KNIFE_EDGES}/program.out)
-  message(STATUS "The test cross.knife_edges will be skipped unless ${XYZ2GEO_KNIFE_EDGES} "
-                 "holds the knife-edge listing by then (cmake --workflow --preset test)")
-endif()
+# The knife-edge listing gives the bytes that the build machine's program gives.
+knife_edge_test(cross.knife_edges ${CMAKE_CURRENT_BINARY_DIR}/knife)
 
 # Both Debian packages made by cpack from this build, for the architecture that the
 # toolchain file names, and the packaged program on the fixtures.
@@ -39,7 +24,7 @@ if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
             -DARCHITECTURE=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE} -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
             "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
             -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/golden -DTOOLS=${package_tools}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/cross_package.cmake)
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cross_package.cmake)
   set_tests_properties(cross.package PROPERTIES LABELS package TIMEOUT 240
-                                                 SKIP_REGULAR_EXPRESSION "Skipped, since")
+                                                 SKIP_REGULAR_EXPRESSION "${skip_marker}")
 endif()

@@ -14,51 +14,41 @@ configure_file(${CMAKE_CURRENT_SOURCE_DIR}/wine-run.in ${CMAKE_CROSSCOMPILING_EM
 # layout randomised (with high entropy) and data pages not executable.
 add_test(NAME windows.pe_header
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:xyz2geo> -DOBJDUMP=${CMAKE_OBJDUMP}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/pe_header.cmake)
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/pe_header.cmake)
 
 # The version resource that Explorer shows, read back from the program.
 add_test(NAME windows.version_resource
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:xyz2geo> -DWINDRES=${CMAKE_RC_COMPILER}
-          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_SOURCE_DIR}/version_resource.cmake)
+          -DVERSION=${PROJECT_VERSION} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/version_resource.cmake)
 
 # The Windows form of the manual page as man, groff and mandoc read it.
 add_test(NAME windows.manual
   COMMAND ${CMAKE_COMMAND} -DPAGE=${PROJECT_BINARY_DIR}/xyz2geo-windows.1 -DTOOLS=${manual_tools}
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/manual.cmake)
-set_tests_properties(windows.manual PROPERTIES SKIP_REGULAR_EXPRESSION "Skipped, since")
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/manual.cmake)
+set_tests_properties(windows.manual PROPERTIES SKIP_REGULAR_EXPRESSION "${skip_marker}")
 
 # The ZIP as a Windows user unpacks it, and what its README.txt says to type in cmd.
 set(zip_work ${CMAKE_CURRENT_BINARY_DIR}/zip)
 add_test(NAME windows.zip
   COMMAND ${CMAKE_COMMAND} -DCPACK=${CMAKE_CPACK_COMMAND} -DCONFIG=${PROJECT_BINARY_DIR}/CPackConfig.cmake
-          -DVERSION=${PROJECT_VERSION} -DWORK=${zip_work} -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_zip.cmake)
+          -DVERSION=${PROJECT_VERSION} -DWORK=${zip_work}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_zip.cmake)
 set_tests_properties(windows.zip PROPERTIES FIXTURES_SETUP windows_zip)
 add_test(NAME windows.readme_cmd
   COMMAND ${CMAKE_COMMAND} -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
           -DFOLDER=${zip_work}/xyz2geo-${PROJECT_VERSION}-win64
           -DSTOP=${CMAKE_CURRENT_SOURCE_DIR}/golden/core-stop.in
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/windows_readme.cmake)
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_readme.cmake)
 set_tests_properties(windows.readme_cmd PROPERTIES FIXTURES_REQUIRED windows_zip)
 
 # The stop's status 666 as cmd sees it.
 add_test(NAME windows.cmd_errorlevel
   COMMAND ${CMAKE_COMMAND} -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}
           -DPROGRAM=$<TARGET_FILE:xyz2geo> -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/golden/core-stop.in
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmd_errorlevel.cmake)
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/cmd_errorlevel.cmake)
 
-# The knife-edge listing gives the bytes that the Linux program gives: the listing and
-# those bytes come from the Linux test build (its test math.knife.reference), by default
-# the one of the test preset beside this build.
-set(XYZ2GEO_KNIFE_EDGES ${PROJECT_SOURCE_DIR}/build/test/tests/math/knife CACHE PATH
-    "The folder of a Linux test build's knife-edge listing (knife-edges.in, program.out)")
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/knife)
-add_test(NAME windows.knife_edges
-  COMMAND ${CMAKE_COMMAND} -DMODE=expected -DWORK=${CMAKE_CURRENT_BINARY_DIR}/knife
-          -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -DPROGRAM=$<TARGET_FILE:xyz2geo>
-          -DLISTING=${XYZ2GEO_KNIFE_EDGES}/knife-edges.in
-          -DEXPECTED=${XYZ2GEO_KNIFE_EDGES}/program.out
-          -P ${CMAKE_CURRENT_SOURCE_DIR}/math/knife.cmake)
-set_tests_properties(windows.knife_edges PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:")
+# The knife-edge listing gives the bytes that the Linux program gives.
+knife_edge_test(windows.knife_edges ${CMAKE_CURRENT_BINARY_DIR}/knife)
 
 # Every test that runs a Windows program shares one Wine server, from the first such
 # test to the last.

@@ -113,7 +113,7 @@ test('a pipe whose reader has gone is not written again', async () => {
 test('at a terminal, the command\'s reads and writes share the line end', (t) => {
   const python = spawnSync('python3', ['-c', 'import termios']);
   if (python.status !== 0) {
-    t.skip('Skipped, since python3 is missing: install the Debian package python3');
+    t.skip('python3 is missing: install the Debian package python3');
     return;
   }
   const crlf = '\r\n';

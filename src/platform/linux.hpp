@@ -3,7 +3,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "unix.hpp"
+#include "posix_streams.hpp"
 
 namespace platform {
 

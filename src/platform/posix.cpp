@@ -2,7 +2,7 @@
 // one thread.
 // SPDX-License-Identifier: MIT
 #include "platform.hpp"
-#include "unix.hpp"
+#include "posix_streams.hpp"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 # set CXX_FLAGS, LINKER_FLAGS, GENERATOR, MAKE_PROGRAM and CONFIG.
 # SPDX-License-Identifier: MIT
 
-include(${CMAKE_CURRENT_LIST_DIR}/../run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/run.cmake)
 
 # consumer_expect(PROGRAM NAME): runs the consumer PROGRAM on the example listing; it must
 # print the point both ways and give the program's output for the listing.

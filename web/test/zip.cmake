@@ -4,7 +4,7 @@
 #   cmake -DMAKE_ZIP=command -DPREFIX=folder -DSTAGE=dir -DFILES=name;... -DTIME=seconds
 #         -DWORK=dir -P zip.cmake
 # SPDX-License-Identifier: MIT
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/tools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/cmake/tools.cmake)
 skip_without(unzip=unzip zipinfo=unzip)
 
 file(REMOVE_RECURSE ${WORK})

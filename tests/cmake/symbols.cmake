@@ -6,9 +6,9 @@
 # in its place would be a slow form of the same.
 #   cmake -DNM=... -DPROGRAM=... -DLIBRARY=... -P symbols.cmake
 # SPDX-License-Identifier: MIT
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 if(NOT NM)
-  message("skipped: reading the symbols needs nm, from the Debian package binutils")
-  return()
+  skip("these are missing: nm (install the Debian package binutils)")
 endif()
 
 set(found "")

@@ -13,7 +13,7 @@
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
 set(libraries geodesy filter)
 
-include(${CMAKE_CURRENT_LIST_DIR}/consumer/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../consumer/check.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 set(stage "${WORK}/stage")

@@ -16,7 +16,7 @@ skip_without(${TOOLS})
 
 find_program(GZIP gzip REQUIRED)
 
-include(${CMAKE_CURRENT_LIST_DIR}/consumer/check.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../consumer/check.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lintian.cmake)
 
 # The installed libraries, each with its header xyz2geo/NAME.hpp.
@@ -178,6 +178,14 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_LIBDIR=${prefix}/${l
                 OUTPUT_VARIABLE pc_version OUTPUT_STRIP_TRAILING_WHITESPACE)
 if(NOT pc_version STREQUAL VERSION)
   message(SEND_ERROR "pkg-config gives the version '${pc_version}', not ${VERSION}")
+endif()
+# Installed below /usr, the file names the system's folders, which pkg-config leaves off.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_LIBDIR=${prefix}/${libdir}/pkgconfig"
+                        pkg-config --cflags --libs xyz2geo
+                OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT pc_flags MATCHES "^-lxyz2geo-filter -lxyz2geo-geodesy( -pthread)?$")
+  message(SEND_ERROR "pkg-config gives '${pc_flags}' for the packages' /usr, expected "
+                     "the libraries alone")
 endif()
 
 # The TGZ archive unpacked in a folder that no path of the build names.

@@ -1,9 +1,21 @@
-# The tools that some tests need beyond those of the build, each given as TOOL=PACKAGE,
-# the Debian package that installs it. A test whose tools are missing is skipped: its
-# script ends with a message that names them (SKIP_REGULAR_EXPRESSION "Skipped, since"),
-# and the configuration names them too, since ctest shows no reason for a skip. Both
-# look in PATH only, where the tests will find them.
+# How a test is skipped, and the tools that some tests need beyond those of the build,
+# each given as TOOL=PACKAGE, the Debian package that installs it. A test whose tools
+# are missing is skipped: its script ends with a message that names them, and the
+# configuration names them too, since ctest shows no reason for a skip. Both look in
+# PATH only, where the tests will find them.
 # SPDX-License-Identifier: MIT
+
+# The words that begin the message of every skipped test, and so the
+# SKIP_REGULAR_EXPRESSION of every test that may skip. ctest counts a test whose output
+# holds them as skipped whatever its status: only a script that then ends at once, with
+# status 0, may print them.
+set(skip_marker "Skipped, since")
+
+# skip(REASON...): ends the calling script as skipped, with the marker and the reason.
+macro(skip)
+  message("${skip_marker} " ${ARGN})
+  return()
+endmacro()
 
 # missing_tools(RESULT TOOL=PACKAGE...): sets RESULT to the text that names the missing
 # tools and their packages, or to nothing when all are there.
@@ -28,7 +40,6 @@ endfunction()
 macro(skip_without)
   missing_tools(missing ${ARGN})
   if(missing)
-    message("Skipped, since these are missing: ${missing}")
-    return()
+    skip("these are missing: ${missing}")
   endif()
 endmacro()

@@ -11,10 +11,10 @@
 #     a listing made before, by another build
 # A mismatch shows the differing records.
 # SPDX-License-Identifier: MIT
+include(${CMAKE_CURRENT_LIST_DIR}/tools.cmake)
 if(MODE STREQUAL "expected" AND NOT EXISTS "${EXPECTED}")
-  message("skipped: no knife-edge listing of a Linux test build in ${EXPECTED}; "
-          "cmake --workflow --preset test makes it")
-  return()
+  skip("there is no knife-edge listing of a Linux test build in ${EXPECTED} "
+       "(cmake --workflow --preset test makes it)")
 endif()
 if(DEFINED LISTING)
   set(listing "${LISTING}")

@@ -1,6 +1,6 @@
 // The standard streams through the calls that every POSIX system has.
 // SPDX-License-Identifier: MIT
-#include "unix.hpp"
+#include "posix_streams.hpp"
 
 #include <csignal>
 
