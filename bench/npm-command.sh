@@ -31,9 +31,10 @@ for tarball in "$@"; do
   i=$((i + 1))
   mkdir "$work/$i"
   echo '{"name": "consumer", "private": true}' >"$work/$i/package.json"
+  tarball=$(realpath "$tarball")
   (cd "$work/$i" && npm install --offline --no-audit --no-fund --cache="$work/cache" \
-     "$(realpath "$tarball")" >/dev/null)
-  name=$(basename "$tarball")
+     "$tarball" >/dev/null)
+  name=$(basename "$(dirname "$tarball")")/$(basename "$tarball")
   cases+=(-n "$name, to /dev/null" "cd $work/$i && npx --offline --no xyz2geo < $work/m1.in > /dev/null"
           -n "$name, into head -1" "cd $work/$i && npx --offline --no xyz2geo < $work/m1.in | head -1 > /dev/null")
 done
