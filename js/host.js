@@ -70,10 +70,8 @@ function instantiate(module, wasi) {
     return new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi });
   } catch (error) {
     if (!(error instanceof RangeError)) throw error;
-    const shortage = new RangeError(`xyz2geo: the program could not get its memory (${error.message})`,
-                                    { cause: error });
-    shortage.code = 'ENOMEM';
-    throw shortage;
+    throw Object.assign(new RangeError(`xyz2geo: the program could not get its memory ` +
+                                       `(${error.message})`, { cause: error }), { code: 'ENOMEM' });
   }
 }
 
@@ -84,10 +82,12 @@ function instantiate(module, wasi) {
 //       an Error whose .code names the failure (e.g. 'EIO').
 //   io.write(fd: 1 | 2, bytes: Uint8Array) -> void: synchronous; bytes is valid only
 //       during the call (copy it to keep it). Throws an Error whose .code is 'ENOSPC',
-//       'EDQUOT', 'EACCES', 'EPERM', 'EPIPE', ... when the write fails; the program then
-//       reacts as on Linux (any other code counts as EIO; an error without a code
-//       ends the run and is thrown to the caller).
+//       'EDQUOT', 'EFBIG', 'EACCES', 'EPERM', 'EPIPE', ... when the write fails; the
+//       program then reacts as on Linux (any other name counts as EIO; an error without
+//       a code, or with one that is not a string, ends the run and is thrown to the
+//       caller).
 //   io.isCharacterDevice?(fd: 0 | 1 | 2) -> boolean: optional, false by default.
+// A callback that returns a Promise or another thenable ends the run with a TypeError.
 // A trap of the module (a fault of the program) is thrown as the WebAssembly.RuntimeError;
 // an instance that cannot get its memory, as a RangeError with the code ENOMEM.
 export function runProgram(module, io) {
