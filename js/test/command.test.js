@@ -37,10 +37,16 @@ test('a write goes on after a short write, from where it stopped, and waits wher
 
 // Node itself makes a pipe non-blocking once a script touches process.stdin or
 // process.stdout, and leaves it so for every process that shares it: so does the child
-// here before it runs the command.
-function nonBlockingCommand() {
+// here before it runs the command, or run() on its descriptors.
+const url = (path) => JSON.stringify(new URL(path, import.meta.url).href);
+const commandRun = `await import(${JSON.stringify(pathToFileURL(command).href)});`;
+const ownRun = `const { run } = await import(${url('../index.js')});
+  const { descriptorStreams } = await import(${url('../descriptors.js')});
+  process.exitCode = await run(descriptorStreams(0, 1, 2));`;
+
+function nonBlockingCommand(script = commandRun) {
   return spawn(process.execPath, ['--input-type=module', '-e',
-    `process.stdin; process.stdout; await import(${JSON.stringify(pathToFileURL(command).href)});`]);
+                                  `process.stdin; process.stdout; ${script}`]);
 }
 
 function collect(stream) {
@@ -68,17 +74,19 @@ test('a non-blocking standard output read slowly gets every byte', async () => {
 });
 
 test('a non-blocking standard input whose data comes late gets every byte', async () => {
-  const child = nonBlockingCommand();
-  const out = collect(child.stdout);
-  const err = collect(child.stderr);
-  for (let at = 0; at < long.length; at += 50000) {
-    child.stdin.write(long.subarray(at, at + 50000));
-    await sleep(20);
+  for (const script of [commandRun, ownRun]) {
+    const child = nonBlockingCommand(script);
+    const out = collect(child.stdout);
+    const err = collect(child.stderr);
+    for (let at = 0; at < long.length; at += 50000) {
+      child.stdin.write(long.subarray(at, at + 50000));
+      await sleep(20);
+    }
+    child.stdin.end();
+    assert.equal(await ended(child), 0, script);
+    assert.equal(Buffer.concat(err).toString(), '', script);
+    assert.ok(Buffer.concat(out).equals(longOutput), `the output differs from the blocking run's: ${script}`);
   }
-  child.stdin.end();
-  assert.equal(await ended(child), 0);
-  assert.equal(Buffer.concat(err).toString(), '');
-  assert.ok(Buffer.concat(out).equals(longOutput), 'the output differs from the blocking run\'s');
 });
 
 test('a pipe whose reader has gone is not written again', async () => {
