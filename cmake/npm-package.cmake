@@ -14,19 +14,23 @@ if(NOT package_version STREQUAL PROJECT_VERSION)
 endif()
 
 # The staged files, each NAME=SOURCE: package.json, the files that its "files" names, from
-# js/ but the module, which is the build's, and the licence, the project's; then the
+# js/ but the modules, which are the build's (the program and the geodesy functions'
+# module of js/geodesy.js), and the licence, the project's; then the
 # tests, which npm does not pack, beside them so that they import the staged package.
 # Every file is 0644 whatever the umask and the checkout gave it, the command's script
 # 0755, so that the tarball's modes are the same from every build.
 string(JSON command_script GET "${package_json}" bin xyz2geo)
 set(package_entries package.json=${package_folder}/package.json
                     LICENSE=${PROJECT_SOURCE_DIR}/LICENSE)
+set(built_files xyz2geo.wasm=$<TARGET_FILE:xyz2geo>
+                xyz2geo-geodesy.wasm=$<TARGET_FILE:geodesy_module>)
 string(JSON file_count LENGTH "${package_json}" files)
 math(EXPR last_file "${file_count} - 1")
 foreach(i RANGE ${last_file})
   string(JSON name GET "${package_json}" files ${i})
-  if(name STREQUAL "xyz2geo.wasm")
-    list(APPEND package_entries ${name}=$<TARGET_FILE:xyz2geo>)
+  list(FILTER built_files INCLUDE REGEX "^${name}=" OUTPUT_VARIABLE built)
+  if(built)
+    list(APPEND package_entries ${built})
   else()
     list(APPEND package_entries ${name}=${package_folder}/${name})
   endif()
@@ -49,7 +53,8 @@ endforeach()
 add_custom_command(OUTPUT ${staged}
   COMMAND ${CMAKE_COMMAND} "-DSTAGE=${package_stage}" "-DENTRIES=${package_entries}"
           -DEXECUTABLE=${command_script} -P ${CMAKE_CURRENT_LIST_DIR}/npm-stage.cmake
-  DEPENDS ${stage_sources} ${CMAKE_CURRENT_LIST_DIR}/npm-stage.cmake VERBATIM)
+  DEPENDS ${stage_sources} xyz2geo geodesy_module ${CMAKE_CURRENT_LIST_DIR}/npm-stage.cmake
+  VERBATIM)
 add_custom_target(npm_stage ALL DEPENDS ${staged})
 
 # The tests find the devDependencies (TypeScript) of js/, installed there by npm ci.

@@ -3,6 +3,8 @@
 // SPDX-License-Identifier: MIT
 import { runProgram } from './host.js';
 
+export * from './geodesy.js';
+
 const wasmUrl = new URL('./xyz2geo.wasm', import.meta.url);
 
 let compiling = null;
@@ -65,13 +67,16 @@ const pieceSize = 1 << 20;
 // own limit (2^32 bytes in Node 18 to 21, 2^53 - 1 from 22 on 64-bit machines): a run
 // whose output would pass it stops there with a RangeError that names the limit, rather
 // than at the end with the engine's own. A listing of such an output goes through run().
+// Node's limit comes from node:buffer, by an import whose name is a variable so that no
+// bundler for browsers follows it.
 let largestArray = null;
+const nodeBuffer = 'node:buffer';
 
 async function findLargestArray() {
   if (largestArray !== null) return;
   largestArray = Number.MAX_SAFE_INTEGER;
   if (typeof process === 'object' && process !== null && process.versions?.node)
-    largestArray = (await import('node:buffer')).constants.MAX_LENGTH;
+    largestArray = (await import(/* webpackIgnore: true */ /* @vite-ignore */ nodeBuffer)).constants.MAX_LENGTH;
 }
 
 function tooLong(limit) {

@@ -14,6 +14,19 @@ include(${CMAKE_CURRENT_LIST_DIR}/cmake/listing_tests.cmake)
 golden_tests(${PROJECT_BINARY_DIR}/tests/golden)
 knife_edge_test(wasm.knife_edges ${PROJECT_BINARY_DIR}/tests/knife)
 
+# The geodesy module's functions give the native library's bits: tests/geodesy_bits of
+# the Linux test build computes them natively.
+set(XYZ2GEO_GEODESY_BITS ${PROJECT_SOURCE_DIR}/build/test/tests/geodesy_bits CACHE FILEPATH
+    "The native program of a Linux test build that prints the geodesy functions' bits")
+add_test(NAME wasm.geodesy_bits
+  COMMAND ${XYZ2GEO_NODE} ${CMAKE_CURRENT_LIST_DIR}/wasm_geodesy_bits.mjs
+          $<TARGET_FILE:geodesy_module> ${XYZ2GEO_GEODESY_BITS} ${XYZ2GEO_KNIFE_EDGES}/knife-edges.in)
+set_tests_properties(wasm.geodesy_bits PROPERTIES SKIP_REGULAR_EXPRESSION "${skip_marker}" TIMEOUT 300)
+if(NOT EXISTS ${XYZ2GEO_GEODESY_BITS})
+  message(STATUS "The test wasm.geodesy_bits will be skipped unless ${XYZ2GEO_GEODESY_BITS} "
+                 "is there by then (cmake --workflow --preset test)")
+endif()
+
 # The package's own tests (js/test): the fixtures through convert, the streaming form and
 # the command, the long listings, the argument errors, the packed and installed package
 # and its types. The million markers come from the generator of a native benchmark build.

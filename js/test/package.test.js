@@ -80,6 +80,7 @@ test('a strict TypeScript consumer accepts the types', (t) => {
   }
   writeFileSync(join(consumer, 'consumer.ts'), `
     import { convert, run, type Conversion, type ProgramStreams } from 'xyz2geo';
+    import { Ellipsoid, init, toGeodetic, toGeodeticBatch, type GeodeticBatch } from 'xyz2geo';
     import { runProgram } from 'xyz2geo/host.js';
     import { descriptorStreams } from 'xyz2geo/descriptors.js';
 
@@ -88,6 +89,15 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     const status: number = result.status + bytes.length;
     await convert(new ArrayBuffer(8));
     await convert(new DataView(new ArrayBuffer(8)));
+    await init();
+    const point = toGeodetic(4075539.506, 931735.388, 4801629.450, Ellipsoid.grs80());
+    const latitudeDeg: number = point.outcome === 'converged' ? point.position.latitudeDeg : 0;
+    const batch: GeodeticBatch = toGeodeticBatch(new Float64Array(3), undefined, new Uint8Array(1));
+    const bessel: Ellipsoid | null = Ellipsoid.fromInverseFlattening(6377397.155, 299.1528128);
+    // @ts-expect-error a position only with a converged outcome
+    void point.position.heightM;
+    // @ts-expect-error made by its functions only
+    void new Ellipsoid();
     const io: ProgramStreams = { read: (view) => view.length - view.length, write: (fd, data) => { void fd; void data; } };
     const streamed: number = await run(io);
     const direct: (module: WebAssembly.Module, io: ProgramStreams) => number = runProgram;
@@ -97,7 +107,7 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     await convert('text');
     // @ts-expect-error only standard output and standard error are written
     const wrong: ProgramStreams = { read: () => 0, write: (fd: 0) => { void fd; } };
-    export { status, streamed, direct, own, wrong };
+    export { status, streamed, direct, own, wrong, latitudeDeg, batch, bessel };
   `);
   const result = spawnSync(process.execPath, [tsc, '--strict', '--module', 'nodenext',
                                               '--target', 'es2022', '--noEmit', 'consumer.ts'],
