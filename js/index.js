@@ -75,15 +75,17 @@ const nodeBuffer = 'node:buffer';
 async function findLargestArray() {
   if (largestArray !== null) return;
   largestArray = Number.MAX_SAFE_INTEGER;
-  if (typeof process === 'object' && process !== null && process.versions?.node)
-    largestArray = (await import(/* webpackIgnore: true */ /* @vite-ignore */ nodeBuffer)).constants.MAX_LENGTH;
+  if (typeof process === 'object' && process !== null && process.versions?.node) {
+    const { constants } = await import(/* webpackIgnore: true */ /* @vite-ignore */ nodeBuffer);
+    largestArray = constants.MAX_LENGTH;
+  }
 }
 
 function tooLong(limit) {
   const longest = 'the length of the longest Uint8Array of this engine';
-  return new RangeError(`xyz2geo: the output passes ${limit === null ? longest : `${limit} bytes, ${longest}`}` +
-                        '; convert() gives the output in one, run() gives it to a write() of ' +
-                        'your own');
+  const passed = limit === null ? longest : `${limit} bytes, ${longest}`;
+  return new RangeError(`xyz2geo: the output passes ${passed}; convert() gives the output in ` +
+                        'one, run() gives it to a write() of your own');
 }
 
 class Gathered {
