@@ -33,6 +33,8 @@ test('a write goes on after a short write, from where it stopped, and waits wher
   }, 5, record);
   assert.deepEqual(Buffer.concat(taken), record);
   assert.equal(calls, 2 * Math.ceil(record.length / 7));
+  // One that takes nothing takes no more, as the native program counts it: a full device.
+  assert.throws(() => writeAll(() => 0, 5, record), { code: 'ENOSPC' });
 });
 
 // Node itself makes a pipe non-blocking once a script touches process.stdin or
