@@ -191,6 +191,7 @@ TEST(run_streaming, answers_a_failed_write_as_the_program_does)
     } rows[] = {
         {ENOSPC, marker_text + "\r\n", f6422, 1},
         {EDQUOT, marker_text + "\r\n", f6422, 1},
+        {EFBIG, marker_text + "\r\n", f6422, 1},
         {EACCES, marker_text + "\r\n", f6421, 1},
         {EPERM, marker_text + "\r\n", f6421, 1},
         // Lost, and the run goes on: the owed line end of the lost record is still paid.

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,7 +112,8 @@ TEST(write_faults, persistent_failures_on_the_first_and_on_a_later_record)
 {
     const persistent_row rows[] = {
         {"ENOSPC", ENOSPC, &full_report},  {"EDQUOT", EDQUOT, &full_report},
-        {"nothing", 0, &full_report},      {"EACCES", EACCES, &locked_report},
+        {"EFBIG", EFBIG, &full_report},    {"nothing", 0, &full_report},
+        {"EACCES", EACCES, &locked_report},
         {"EPERM", EPERM, &locked_report},  {"EPIPE", EPIPE, nullptr},
         {"EIO", EIO, nullptr},             {"EBADF", EBADF, nullptr},
     };
@@ -193,53 +199,234 @@ TEST(write_faults, the_line_end_written_before_a_console_read_ignores_failures)
     EXPECT_EQ(r.status, 0);
 }
 
+// Standard input, output and error as descriptors in non-blocking mode that are never
+// ready twice running: every other read or write answers EAGAIN, and the others move at
+// most 7 bytes. Each descriptor counts the waits for it, and the calls made after an
+// EAGAIN without a wait in between (a loop that spins). With `threads` the writes go to
+// the writer thread where the platform has one; each descriptor is used by one thread
+// at a time, and the thread's start orders the hand-over.
+class would_block_streams final : public streams {
+public:
+    would_block_streams(std::string input, bool threads)
+        : input_(std::move(input)), threads_(threads)
+    {
+    }
+
+    struct descriptor {
+        std::string bytes;  // written, or read so far
+        int would_block = 0;
+        int waits = 0;
+        int spins = 0;
+        bool blocked = false;  // the last call answered EAGAIN and no wait came since
+        bool turn = false;     // this call answers EAGAIN
+    };
+    descriptor fds[3];
+
+    long read_input(char* buffer, std::size_t size) override
+    {
+        descriptor& in = fds[0];
+        if (would_block(in))
+            return -1;
+        const std::size_t n = input_.copy(buffer, std::min<std::size_t>(size, 7), in.bytes.size());
+        in.bytes.append(buffer, n);
+        return static_cast<long>(n);
+    }
+
+    long write(int fd, const char* data, std::size_t size) override
+    {
+        descriptor& out = fds[fd];
+        if (would_block(out))
+            return -1;
+        const std::size_t n = std::min<std::size_t>(size, 7);
+        out.bytes.append(data, n);
+        return static_cast<long>(n);
+    }
+
+    bool wait_until_ready(int fd) override
+    {
+        ++fds[fd].waits;
+        fds[fd].blocked = false;
+        return true;
+    }
+
+    bool is_character_device(int) override { return false; }
+    [[noreturn]] void exit(int status) override { throw testing::run_ended{status}; }
+    bool may_use_threads() override { return threads_; }
+
+private:
+    // Answers EAGAIN on every other call.
+    static bool would_block(descriptor& d)
+    {
+        if (d.blocked)
+            ++d.spins;
+        d.turn = !d.turn;
+        if (!d.turn)
+            return false;
+        ++d.would_block;
+        d.blocked = true;
+        errno = EAGAIN;
+        return true;
+    }
+
+    std::string input_;
+    bool threads_;
+};
+
+// A listing of `markers` copies of marker_line + triples.
+std::string listing_of(int markers)
+{
+    std::string listing;
+    for (int i = 0; i < markers; ++i)
+        listing += marker_line + triples;
+    return listing;
+}
+
+// Its output.
+std::string whole_output_of(int markers)
+{
+    std::string out = whole_output;
+    for (int i = 1; i < markers; ++i)
+        out += marker_text + "\r\n" + first_result + "\r\n" + second_result + "\r\n";
+    return out;
+}
+
+// Whether two long outputs are the same bytes; if not, where they part, with the bytes
+// around that place.
+::testing::AssertionResult same_bytes(const std::string& got, const std::string& want)
+{
+    if (got == want)
+        return ::testing::AssertionSuccess();
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(got.begin(), got.begin() + std::min(got.size(), want.size()), want.begin())
+            .first -
+        got.begin());
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return ::testing::AssertionFailure()
+           << got.size() << " bytes where " << want.size() << " were due, parting at byte "
+           << at << ":\n  got  " << ::testing::PrintToString(got.substr(from, 80))
+           << "\n  want " << ::testing::PrintToString(want.substr(from, 80));
+}
+
+// A read or write that would block waits for its descriptor and then goes on with the
+// rest: the run gives the bytes and status of a run on blocking descriptors, with one
+// wait for each EAGAIN and no call between an EAGAIN and its wait. On one thread and on
+// two, at the normal end and with a failure report on standard error.
+TEST(write_faults, a_descriptor_that_would_block_is_waited_for_and_loses_nothing)
+{
+    const int markers = 300;
+    const std::string listing = listing_of(markers);
+    const std::string eof_report =
+        "\r\nrun-time error F6501: READ(CON)\r\n- end of file encountered\r\n";
+    struct row {
+        const char* name;
+        std::string input, out, err;
+        int status;
+    };
+    const row rows[] = {
+        {"normal end", listing, whole_output_of(markers), "", 0},
+        {"end inside a triple", listing + marker_line + "1 2",
+         whole_output_of(markers) + marker_text + "\r\n", eof_report, 1},
+    };
+    for (const row& r : rows) {
+        for (const bool threads : {false, true}) {
+            SCOPED_TRACE(std::string(r.name) + (threads ? ", two threads" : ", one thread"));
+            would_block_streams io(r.input, threads);
+            EXPECT_EQ(status_of([&] { run(io); }), r.status);
+            EXPECT_TRUE(same_bytes(io.fds[0].bytes, r.input));
+            EXPECT_TRUE(same_bytes(io.fds[1].bytes, r.out));
+            EXPECT_EQ(io.fds[2].bytes, r.err);
+            for (const auto& fd : io.fds) {
+                EXPECT_EQ(fd.waits, fd.would_block);
+                EXPECT_EQ(fd.spins, 0);
+            }
+            EXPECT_GT(io.fds[1].waits, markers);
+        }
+    }
+}
+
 // The built program with its standard streams on real files, devices and pipes.
 struct program_run {
     int status = -1;  // the exit status, or -1 when the program did not exit
     std::string err;
 };
 
-// Runs the program with standard input on in_fd and standard output on out_fd, with
-// SIGPIPE at its default action as a shell would leave it, and collects standard error.
-program_run run_program(int in_fd, int out_fd)
+// How the program is started besides its descriptors: the limit on the size of the
+// files it writes (0: none), SIGXFSZ ignored as a parent may leave it, and one CPU
+// alone, on which a run stays serial.
+struct start_options {
+    rlim_t file_size_limit = 0;
+    bool ignore_file_size_signal = false;
+    bool one_cpu = false;
+};
+
+// A started program and the read end of its standard error.
+struct started {
+    pid_t pid = -1;
+    int err_fd = -1;
+};
+
+// Starts the program with standard input on in_fd and standard output on out_fd, with
+// SIGPIPE at its default action as a shell would leave it, and standard error on a
+// pipe.
+started start_program(int in_fd, int out_fd, const start_options& options = {})
 {
     int err_pipe[2];
     EXPECT_EQ(::pipe(err_pipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (options.one_cpu) {
+        cpu_set_t allowed;
+        EXPECT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&cpus) == 0; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed))
+                CPU_SET(cpu, &cpus);
+        }
+    }
     char program[] = XYZ2GEO_PROGRAM;
     char* argv[] = {program, nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(err_pipe[1]);
-    program_run result;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start the program: " << std::strerror(spawned);
-        ::close(err_pipe[0]);
-        return result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGXFSZ, options.ignore_file_size_signal ? SIG_IGN : SIG_DFL);
+        const rlimit limit{options.file_size_limit, options.file_size_limit};
+        if ((options.file_size_limit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ||
+            (options.one_cpu && ::sched_setaffinity(0, sizeof cpus, &cpus) != 0) ||
+            ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 || ::dup2(err_pipe[1], 2) < 0)
+            ::_exit(126);
+        // The test's other descriptors, a pipe's write end above all, stay behind.
+        ::close_range(3, ~0u, 0);
+        ::execv(program, argv);
+        ::_exit(127);
     }
-    result.err = read_all(err_pipe[0]);
-    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start the program: " << std::strerror(errno);
+        ::close(err_pipe[0]);
+        return {};
+    }
+    return {pid, err_pipe[0]};
+}
+
+// Collects the standard error of a started program and waits for its end.
+program_run finish_program(const started& p)
+{
+    program_run result;
+    if (p.pid < 0)
+        return result;
+    result.err = read_all(p.err_fd);
+    ::close(p.err_fd);
     int wait_status = 0;
-    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    while (::waitpid(p.pid, &wait_status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(wait_status))
         result.status = WEXITSTATUS(wait_status);
     return result;
+}
+
+program_run run_program(int in_fd, int out_fd, const start_options& options = {})
+{
+    return finish_program(start_program(in_fd, out_fd, options));
 }
 
 // A temporary file holding the text, open for reading at its start.
@@ -322,6 +509,142 @@ TEST(write_faults, a_pipe_whose_reader_has_gone_is_read_to_the_end_with_status_0
     EXPECT_EQ(r.status, 0);
     // The program shares the file's offset: it has read every byte.
     EXPECT_EQ(::lseek(input.fd(), 0, SEEK_CUR), static_cast<off_t>(listing.size()));
+}
+
+// Whether fd is in non-blocking mode.
+bool non_blocking(int fd)
+{
+    return (::fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+}
+
+void set_non_blocking(int fd)
+{
+    ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+}
+
+// Standard output a pipe in non-blocking mode (as a parent may leave it) whose reader
+// takes 64 KiB at a time with a pause after each: the program waits whenever the pipe
+// is full and loses nothing, on one thread and on two. While it waits, the pipe is
+// still in non-blocking mode: the mode belongs to the parent's file description.
+TEST(write_faults, standard_output_a_non_blocking_pipe_read_slowly_gets_every_byte)
+{
+    const int markers = 20000;
+    const input_file input(listing_of(markers));
+    for (const bool one_cpu : {true, false}) {
+        SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
+        ASSERT_EQ(::lseek(input.fd(), 0, SEEK_SET), 0);
+        int out_pipe[2];
+        ASSERT_EQ(::pipe(out_pipe), 0);
+        set_non_blocking(out_pipe[1]);
+        start_options options;
+        options.one_cpu = one_cpu;
+        const started p = start_program(input.fd(), out_pipe[1], options);
+        // Once the pipe is full (its 64 KiB less what records leave free at the end of
+        // its pages) and the program waits, the mode is looked at.
+        int queued = 0;
+        for (int i = 0; i < 10000 && queued < 65536 - 4096; ++i) {
+            ::usleep(1000);
+            ASSERT_EQ(::ioctl(out_pipe[0], FIONREAD, &queued), 0);
+        }
+        EXPECT_GE(queued, 65536 - 4096);
+        EXPECT_TRUE(non_blocking(out_pipe[1]));
+        ::close(out_pipe[1]);
+        std::string out;
+        char piece[65536];
+        for (;;) {
+            const ssize_t n = ::read(out_pipe[0], piece, sizeof piece);
+            if (n <= 0)
+                break;
+            out.append(piece, static_cast<std::size_t>(n));
+            ::usleep(1000);
+        }
+        ::close(out_pipe[0]);
+        const program_run r = finish_program(p);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(same_bytes(out, whole_output_of(markers)));
+    }
+}
+
+// Standard input a pipe in non-blocking mode whose data comes in pieces, each after a
+// pause, cut inside a marker line and inside a triple: the program waits for each and
+// gives the output of the whole listing; the pipe keeps its mode.
+TEST(write_faults, standard_input_a_non_blocking_pipe_whose_data_arrives_late)
+{
+    const int markers = 2000;
+    const std::string listing = listing_of(markers);
+    for (const bool one_cpu : {true, false}) {
+        SCOPED_TRACE(one_cpu ? "one CPU" : "every CPU");
+        int in_pipe[2];
+        ASSERT_EQ(::pipe(in_pipe), 0);
+        set_non_blocking(in_pipe[0]);
+        std::FILE* out_file = std::tmpfile();
+        ASSERT_NE(out_file, nullptr);
+        start_options options;
+        options.one_cpu = one_cpu;
+        const started p = start_program(in_pipe[0], fileno(out_file), options);
+        // From the first marker line to past the end of the pipe's capacity. While the
+        // program waits for the second piece, the mode is looked at; a program that has
+        // ended by then leaves the rest unread (EPIPE, SIGPIPE being ignored here).
+        const auto previous = ::signal(SIGPIPE, SIG_IGN);
+        std::size_t at = 0;
+        for (const std::size_t cut : {std::size_t{5}, std::size_t{20}, std::size_t{70001},
+                                      listing.size()}) {
+            ::usleep(20000);
+            if (at != 0 && in_pipe[0] >= 0) {
+                EXPECT_TRUE(non_blocking(in_pipe[0]));
+                ::close(in_pipe[0]);
+                in_pipe[0] = -1;
+            }
+            while (at < cut) {
+                const ssize_t n = ::write(in_pipe[1], listing.data() + at, cut - at);
+                if (n <= 0)
+                    break;
+                at += static_cast<std::size_t>(n);
+            }
+        }
+        ::close(in_pipe[1]);
+        ::signal(SIGPIPE, previous);
+        const program_run r = finish_program(p);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(::lseek(fileno(out_file), 0, SEEK_SET), 0);
+        const std::string out = read_all(fileno(out_file));
+        std::fclose(out_file);
+        EXPECT_TRUE(same_bytes(out, whole_output_of(markers)));
+    }
+}
+
+// A file that may grow no further is a full device: F6422 and status 1, the file's bytes
+// the output up to the limit, cut inside a record. The program ignores SIGXFSZ, so the
+// signal ends it neither where the parent leaves it at its default nor where it is
+// ignored. The lower limit falls in the first block of input, which the run writes on
+// the calling thread; the higher one in the writes of the writer thread, where the
+// process may use two CPUs.
+TEST(write_faults, standard_output_beyond_the_file_size_limit_ends_with_f6422)
+{
+    const int markers = 20000;
+    const input_file input(listing_of(markers));
+    const std::string whole = whole_output_of(markers);
+    for (const rlim_t limit : {rlim_t{10000}, rlim_t{1000000}}) {
+        for (const bool ignored : {false, true}) {
+            SCOPED_TRACE(std::to_string(limit) + (ignored ? " bytes, SIGXFSZ ignored"
+                                                          : " bytes, SIGXFSZ at its default"));
+            ASSERT_EQ(::lseek(input.fd(), 0, SEEK_SET), 0);
+            std::FILE* out_file = std::tmpfile();
+            ASSERT_NE(out_file, nullptr);
+            start_options options;
+            options.file_size_limit = limit;
+            options.ignore_file_size_signal = ignored;
+            const program_run r = run_program(input.fd(), fileno(out_file), options);
+            ASSERT_EQ(::lseek(fileno(out_file), 0, SEEK_SET), 0);
+            const std::string out = read_all(fileno(out_file));
+            std::fclose(out_file);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, full_report);
+            EXPECT_TRUE(same_bytes(out, whole.substr(0, limit)));
+        }
+    }
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ using input_function = std::function<std::ptrdiff_t(char* buffer, std::size_t ca
 // took none of them, which the filter answers as the program answers that failure of
 // a write to standard output:
 //   ENOSPC or EDQUOT    report F6422 "no space left on device", status 1;
+//   EFBIG               the same: a file that may grow no further is a full device;
 //   EACCES or EPERM     report F6421 "file read-only or locked against writing", status 1;
 //   EINTR               the same bytes are offered again, as an interrupted write is
 //                       repeated;

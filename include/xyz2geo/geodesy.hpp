@@ -19,7 +19,7 @@ namespace xyz2geo {
 // Any other ellipsoid comes from from_flattening(a, f), or from
 // from_inverse_flattening(a, 1/f) as geodetic datums list it; both refuse values that
 // make no ellipsoid by returning no value (std::nullopt). No function of this header
-// throws.
+// throws or allocates memory.
 class ellipsoid {
 public:
     // GRS 80 as the program uses it. Its flattening is that of its e2,

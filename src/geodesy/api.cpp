@@ -10,13 +10,10 @@ namespace xyz2geo {
 
 namespace {
 
-// The constants block of the filter, made once by the filter's own make_geocon: its pi
-// and degrees per radian are then those of the program, bit for bit.
-const geodesy::geocon& filter_constants()
-{
-    static const geodesy::geocon gc = geodesy::make_geocon();
-    return gc;
-}
+// The constants block of the filter, made by the filter's own make_geocon when this is
+// compiled: its pi and degrees per radian are then those of the program, bit for bit.
+constexpr geodesy::geocon filter_gc = geodesy::make_geocon();
+const geodesy::geocon& filter_constants() { return filter_gc; }
 
 // The filter's constants with the ellipsoid e in place of GRS 80.
 geodesy::geocon constants(const ellipsoid& e)

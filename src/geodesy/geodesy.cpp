@@ -1,4 +1,4 @@
-// GRS 80 constants, the Cartesian-to-geodetic iteration and the degree-minute-second split.
+// The Cartesian-to-geodetic iteration, its inverse and the degree-minute-second split.
 // SPDX-License-Identifier: MIT
 #include "geodesy.hpp"
 
@@ -11,13 +11,6 @@
 // rounded, so that the results depend on IEEE arithmetic alone and not on the
 // platform's libm.
 namespace xyz2geo::geodesy {
-
-geocon make_geocon()
-{
-    // The double nearest pi, which 4 atan(1) gives too.
-    constexpr double pi = 0x1.921fb54442d18p+1;
-    return {6378137.0, 0.0066943800229, pi, 180.0 / pi};
-}
 
 // With N the radius of curvature in the prime vertical, a point at latitude phi and
 // height h has p = (N + h) cos(phi) and z = (N (1 - e2) + h) sin(phi), so

@@ -21,8 +21,13 @@ struct geocon {
 
 // GRS 80: a = 6378137 m, e2 = 0.0066943800229 as a decimal rounded to double (not
 // derived from the flattening), pi the double nearest the circle constant (the bits
-// of 4 atan(1)), rad = 180 / pi.
-geocon make_geocon();
+// of 4 atan(1)), rad = 180 / pi. A constant expression, so that a block made once
+// needs no guard at run time.
+constexpr geocon make_geocon() noexcept
+{
+    constexpr double pi = 0x1.921fb54442d18p+1;
+    return {6378137.0, 0.0066943800229, pi, 180.0 / pi};
+}
 
 // How frmxyz ended. Only `converged` writes a position; `unsettled` writes zeros; the
 // three faults name the floating-point exception that the conversion would raise and

@@ -51,7 +51,8 @@ int reader::peek()
 }
 
 // Refills the buffer; false at end of input. A short read is no end: only a read that
-// delivers nothing is.
+// delivers nothing is. Input that has not arrived yet on a non-blocking descriptor is
+// waited for.
 bool reader::fetch()
 {
     pos_ = 0;
@@ -64,7 +65,7 @@ bool reader::fetch()
         const std::size_t capacity = terminal_ ? console_fetch : buffer_.size();
         out_.before_fetch();
         const long n = io_.read_input(buffer_.data(), capacity);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || (would_block(errno) && io_.wait_until_ready(0))))
             continue;
         if (n < 0)
             reports::fail(out_, reports::read_failed);

@@ -1,4 +1,5 @@
-// Writing through the streams: all of a buffer, across short and interrupted writes.
+// Writing through the streams: all of a buffer, across short, interrupted and
+// would-block writes.
 // SPDX-License-Identifier: MIT
 #include "streams.hpp"
 
@@ -13,12 +14,13 @@ std::size_t write_all(streams& io, int fd, const char* data, std::size_t size, i
         const long n = io.write(fd, data + done, size - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
             continue;
-        } else {
-            error = n < 0 ? errno : 0;
-            break;
         }
+        const int failed = n < 0 ? errno : 0;
+        if (failed == EINTR || (would_block(failed) && io.wait_until_ready(fd)))
+            continue;
+        error = failed;
+        break;
     }
     return done;
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 
 namespace listing {
@@ -25,6 +26,12 @@ public:
     // a terminal or another device such as the null device.
     virtual bool is_character_device(int fd) = 0;
 
+    // Sleeps until fd can be read (0) or written (1, 2) after a read or write of it has
+    // answered EAGAIN or EWOULDBLOCK: a descriptor in non-blocking mode, whose flags
+    // belong to whoever opened it and are left as found. False where the streams have
+    // no such wait; the failure then stands.
+    virtual bool wait_until_ready(int /*fd*/) { return false; }
+
     // Ends the process with the status; it never returns. A harness may throw instead.
     [[noreturn]] virtual void exit(int status) = 0;
 
@@ -39,10 +46,19 @@ public:
     virtual void writer_started() {}
 };
 
-// Writes all of data to fd through io, going on after short writes and retrying
-// interrupted ones, until everything is out or a write fails. Returns the number of
-// bytes written; when that is short of size, error holds the errno of the failed
-// write, or 0 when a write took nothing without reporting an error.
+// Whether a failed read or write would have had to block: the errno of a descriptor in
+// non-blocking mode that has no bytes or no room yet (two names for one value on
+// Linux).
+inline bool would_block(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+// Writes all of data to fd through io, going on after short writes, retrying
+// interrupted ones and, after a write that would block, waiting until fd takes bytes
+// again, until everything is out or a write fails. Returns the number of bytes
+// written; when that is short of size, error holds the errno of the failed write, or
+// 0 when a write took nothing without reporting an error.
 std::size_t write_all(streams& io, int fd, const char* data, std::size_t size, int& error);
 
 }  // namespace listing

@@ -21,7 +21,10 @@ void direct_writes::record(const char* bytes, std::size_t size, std::size_t adva
     }
     if (done == size)
         return;
-    if (error == 0 || error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM) {
+    // A file that may grow no further (EFBIG: the file-size limit, or the file system's
+    // largest file) is a full device.
+    if (error == 0 || error == ENOSPC || error == EDQUOT || error == EFBIG || error == EACCES ||
+        error == EPERM) {
         // The run ends as it stood before this record: its report, then the exit
         // processing with the line end that the record before owed.
         output before(io_, false, line_end_owed);

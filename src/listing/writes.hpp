@@ -40,19 +40,17 @@ class direct_writes final : public writes {
 public:
     explicit direct_writes(streams& io) : io_(io) {}
 
-    // All the bytes in one write (write_all). A failure while bytes of the advance
-    // sequence are still unwritten drops the rest of the sequence without a word, and
-    // the text is then written on its own: only a failure of the text is reported, as
-    // if the two had been written separately. A full device or one that takes nothing
-    // (F6422), or one that refuses writing (F6421), ends the run; any other failure, a
-    // reader that has gone away above all, loses the rest of the record and the run
-    // goes on.
+    // All the bytes in one write (write_all), waiting where the descriptor would block.
+    // A failure while bytes of the advance sequence are still unwritten drops the rest
+    // of the sequence without a word, and the text is then written on its own: only a
+    // failure of the text is reported, as if the two had been written separately. A
+    // full device, a file that may grow no further or one that takes nothing (F6422),
+    // or one that refuses writing (F6421), ends the run; any other failure, a reader
+    // that has gone away above all, loses the rest of the record and the run goes on.
     void record(const char* bytes, std::size_t size, std::size_t advance_size,
                 bool line_end_owed) override;
     void unchecked(int fd, const char* bytes, std::size_t size) override;
     [[noreturn]] void end(int status) override;
-
-    streams& io() { return io_; }
 
 private:
     streams& io_;

@@ -17,8 +17,8 @@
 // integer quotient; the fast path evaluates in double-double arithmetic and returns when
 // its error bound cannot straddle a rounding boundary; otherwise the accurate path
 // recomputes the angle from the exact integer ratio in fixed point, doubling the
-// precision until the rounding is decided. About one random pair in 10^7 takes the
-// accurate path, which costs a few microseconds at 128 bits.
+// precision until the rounding is decided, up to 1024 bits. About one random pair in 10^7
+// takes the accurate path, which costs a few microseconds at 128 bits.
 //
 // Exceptions: no invalid, division-by-zero or overflow flag for any pair but a signalling
 // NaN. Results below 2^-1022 (|y| tiny against x > 0) raise underflow and inexact, as
@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "atan2_internal.hpp"
 #include "atan_tables.hpp"
@@ -41,6 +42,10 @@ namespace xyz2geo::math {
 namespace detail {
 constinit atan2_counters atan2_stats{};
 }
+
+// One counter for each round, from 2 fraction limbs to the cap.
+static_assert(std::size_t{2} << (std::extent_v<decltype(detail::atan2_counters::rounds)> - 1) ==
+              multi::max_fraction_limbs);
 
 namespace {
 
@@ -190,10 +195,13 @@ std::uint64_t add_atan_small(multi::fixed& pos, multi::fixed& neg, u128 P, u128 
 }
 
 // The angle's magnitude from the exact ratio n / d (2^-56 <= n / d <= 1, both normal),
-// with the fast path's i (so |u| <= 0x1.12p-8), in fixed point with 128, 256, 512 ...
-// fraction bits until the rounding is decided. Each round sums the error bounds of its
-// series (in ulps of the working precision) and stops when both ends of the interval
-// round to the same double.
+// with the fast path's i (so |u| <= 0x1.12p-8), in fixed point with 128, 256, 512 and
+// 1024 fraction bits until the rounding is decided. Each round sums the error bounds of
+// its series (in ulps of the working precision) and stops when both ends of the interval
+// round to the same double. Every number lives on this stack, some 2 KiB in all; the
+// last round is the cap of multi.hpp, where the error bound stays below 2^14 ulps
+// (2^-1010), and its value's nearest double is returned whether or not the bound
+// decides it (multi.hpp says why that is safe).
 double accurate(double n, double d, int i, int octant)
 {
     detail::atan2_stats.accurate.fetch_add(1, std::memory_order_relaxed);
@@ -209,7 +217,7 @@ double accurate(double n, double d, int i, int octant)
     const u128 Q = 128 * D + static_cast<std::uint64_t>(i) * N;
 
     for (std::size_t limbs = 2, round = 0;; limbs *= 2, ++round) {
-        detail::atan2_stats.rounds[round < 5 ? round : 5].fetch_add(1, std::memory_order_relaxed);
+        detail::atan2_stats.rounds[round].fetch_add(1, std::memory_order_relaxed);
         multi::fixed angle(limbs);
         std::uint64_t error = 0;
         if (i != 0)
@@ -245,11 +253,16 @@ double accurate(double n, double d, int i, int octant)
             }
         }
         multi::fixed low = angle;
+        multi::fixed high = angle;
         low.sub_ulps(error);
-        angle.add_ulps(error);
+        high.add_ulps(error);
         const double r = multi::to_double(low);
-        if (r == multi::to_double(angle))
+        if (r == multi::to_double(high))
             return r;
+        if (limbs == multi::max_fraction_limbs) {
+            detail::atan2_stats.undecided.fetch_add(1, std::memory_order_relaxed);
+            return multi::to_double(angle);
+        }
     }
 }
 

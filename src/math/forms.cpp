@@ -113,9 +113,15 @@ bool forms::select(form f) noexcept
 bool forms::fma_in_use() noexcept
 {
 #if XYZ2GEO_FMA_FORM
-    const auto s = sin_form.load(std::memory_order_relaxed);
-    // cppcheck-suppress knownConditionTrueFalse
-    return s == impl::sin_fma || (s == sin_first && processor_has_fma());
+    // Before the first call all four still lead to the choice; after it, each must be
+    // its FMA form, so that a function left in the other form shows.
+    constexpr auto relaxed = std::memory_order_relaxed;
+    if (sin_form.load(relaxed) == sin_first) {
+        // cppcheck-suppress knownConditionTrueFalse
+        return processor_has_fma();
+    }
+    return sin_form.load(relaxed) == impl::sin_fma && cos_form.load(relaxed) == impl::cos_fma &&
+           sincos_form.load(relaxed) == impl::sincos_fma && atan2_form.load(relaxed) == impl::atan2_fma;
 #else
     return false;
 #endif

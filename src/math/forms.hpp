@@ -85,7 +85,7 @@ bool fma_available() noexcept;
 // false, changing nothing, for form::fma where it is not available.
 bool select(form f) noexcept;
 
-// Whether the calls now take the FMA form.
+// Whether the calls of all four functions now take the FMA form.
 bool fma_in_use() noexcept;
 
 // The functions' two forms, which the entry points call through pointers set once.

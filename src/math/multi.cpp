@@ -2,20 +2,22 @@
 // SPDX-License-Identifier: MIT
 #include "multi.hpp"
 
-#include <algorithm>
 #include <bit>
 
 namespace xyz2geo::math::multi {
 
 bool fixed::is_zero() const noexcept
 {
-    return std::all_of(limbs_.begin(), limbs_.end(), [](std::uint64_t l) { return l == 0; });
+    for (std::size_t k = 0; k <= n_; ++k)
+        if (limbs_[k] != 0)
+            return false;
+    return true;
 }
 
 fixed& fixed::operator+=(const fixed& b) noexcept
 {
     std::uint64_t carry = 0;
-    for (std::size_t k = limbs_.size(); k-- > 0;) {
+    for (std::size_t k = n_ + 1; k-- > 0;) {
         const u128 s = u128{limbs_[k]} + b.limbs_[k] + carry;
         limbs_[k] = static_cast<std::uint64_t>(s);
         carry = static_cast<std::uint64_t>(s >> 64);
@@ -26,7 +28,7 @@ fixed& fixed::operator+=(const fixed& b) noexcept
 fixed& fixed::operator-=(const fixed& b) noexcept
 {
     std::uint64_t borrow = 0;
-    for (std::size_t k = limbs_.size(); k-- > 0;) {
+    for (std::size_t k = n_ + 1; k-- > 0;) {
         const u128 s = u128{limbs_[k]} - b.limbs_[k] - borrow;
         limbs_[k] = static_cast<std::uint64_t>(s);
         borrow = static_cast<std::uint64_t>(s >> 64) & 1;
@@ -36,7 +38,7 @@ fixed& fixed::operator-=(const fixed& b) noexcept
 
 void fixed::add_ulps(std::uint64_t k) noexcept
 {
-    for (std::size_t j = limbs_.size(); j-- > 0 && k != 0;) {
+    for (std::size_t j = n_ + 1; j-- > 0 && k != 0;) {
         const u128 s = u128{limbs_[j]} + k;
         limbs_[j] = static_cast<std::uint64_t>(s);
         k = static_cast<std::uint64_t>(s >> 64);
@@ -45,7 +47,7 @@ void fixed::add_ulps(std::uint64_t k) noexcept
 
 void fixed::sub_ulps(std::uint64_t k) noexcept
 {
-    for (std::size_t j = limbs_.size(); j-- > 0 && k != 0;) {
+    for (std::size_t j = n_ + 1; j-- > 0 && k != 0;) {
         const u128 s = u128{limbs_[j]} - k;
         limbs_[j] = static_cast<std::uint64_t>(s);
         k = static_cast<std::uint64_t>(s >> 64) & 1;
@@ -55,7 +57,7 @@ void fixed::sub_ulps(std::uint64_t k) noexcept
 void fixed::mul_small(std::uint64_t m) noexcept
 {
     std::uint64_t carry = 0;
-    for (std::size_t k = limbs_.size(); k-- > 0;) {
+    for (std::size_t k = n_ + 1; k-- > 0;) {
         const u128 p = u128{limbs_[k]} * m + carry;
         limbs_[k] = static_cast<std::uint64_t>(p);
         carry = static_cast<std::uint64_t>(p >> 64);
@@ -65,19 +67,19 @@ void fixed::mul_small(std::uint64_t m) noexcept
 void fixed::div_small(std::uint64_t m) noexcept
 {
     std::uint64_t rest = 0;
-    for (std::uint64_t& l : limbs_) {
-        const u128 t = (u128{rest} << 64) | l;
-        l = static_cast<std::uint64_t>(t / m);
+    for (std::size_t k = 0; k <= n_; ++k) {
+        const u128 t = (u128{rest} << 64) | limbs_[k];
+        limbs_[k] = static_cast<std::uint64_t>(t / m);
         rest = static_cast<std::uint64_t>(t % m);
     }
 }
 
-fixed mul(const fixed& a, const fixed& b)
+fixed mul(const fixed& a, const fixed& b) noexcept
 {
     // Schoolbook product of all limbs, position k holding 2^(-64 k); the positions past
     // the last fraction limb are dropped, which only truncates.
     const std::size_t size = a.fraction_limbs() + 1;
-    std::vector<std::uint64_t> full(2 * size, 0);
+    std::uint64_t full[2 * (max_fraction_limbs + 1)]{};
     for (std::size_t i = size; i-- > 0;) {
         std::uint64_t carry = 0;
         for (std::size_t j = size; j-- > 0;) {
@@ -94,7 +96,7 @@ fixed mul(const fixed& a, const fixed& b)
     return r;
 }
 
-fixed quotient(u128 p, u128 q, std::size_t n)
+fixed quotient(u128 p, u128 q, std::size_t n) noexcept
 {
     // Long division one bit at a time: the rest stays below q < 2^127, so doubling it
     // cannot overflow.

@@ -59,7 +59,7 @@ void linux_streams::writer_started()
 
 listing::streams& standard_streams(bool threads)
 {
-    ignore_broken_pipes();
+    ignore_write_signals();
     static linux_streams io(threads);
     return io;
 }

@@ -8,7 +8,7 @@ namespace platform {
 
 listing::streams& standard_streams(bool)
 {
-    ignore_broken_pipes();
+    ignore_write_signals();
     static posix_streams io;
     return io;
 }

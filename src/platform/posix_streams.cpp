@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "posix_streams.hpp"
 
+#include <cerrno>
 #include <csignal>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -47,6 +49,18 @@ bool posix_streams::is_character_device(int fd)
     return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+bool posix_streams::wait_until_ready(int fd)
+{
+    pollfd ready{fd, static_cast<short>(fd == STDIN_FILENO ? POLLIN : POLLOUT), 0};
+    // Poll of one descriptor without a time limit fails only when a signal cuts it
+    // short; were it to fail otherwise, the failure of the read or write would stand.
+    while (::poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
 void posix_streams::exit(int status)
 {
     if (status != 0 && !input_ended_.load(std::memory_order_relaxed))
@@ -56,11 +70,12 @@ void posix_streams::exit(int status)
     ::_exit(status);
 }
 
-void ignore_broken_pipes()
+void ignore_write_signals()
 {
     // Setting the action of a valid signal number cannot fail, so the old action is
     // not looked at.
     (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform

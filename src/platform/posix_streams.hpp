@@ -17,6 +17,9 @@ public:
     long read_input(char* buffer, std::size_t size) override;
     long write(int fd, const char* data, std::size_t size) override;
     bool is_character_device(int fd) override;
+    // Sleeps in poll(2) until the descriptor is ready, has hung up or is in error; the
+    // read or write that follows then answers for it.
+    bool wait_until_ready(int fd) override;
     [[noreturn]] void exit(int status) override;
 
 private:
@@ -26,8 +29,10 @@ private:
 };
 
 // A reader that goes away loses the output but does not end the run, so a write to a
-// closed pipe must fail with EPIPE instead of raising SIGPIPE. Every other signal, the
-// console's interrupt above all, keeps its default action.
-void ignore_broken_pipes();
+// closed pipe must fail with EPIPE instead of raising SIGPIPE; a file that may grow no
+// further is a full device, so a write beyond the file-size limit must fail with EFBIG
+// instead of raising SIGXFSZ. Every other signal, the console's interrupt above all,
+// keeps its default action.
+void ignore_write_signals();
 
 }  // namespace platform

@@ -192,7 +192,7 @@ TEST(Atan2, Extremes)
 // signs of y. The plane's pairs lie within 2^-66 ulp of a boundary, far below the fast
 // path's least bound (2^-85 |h| is over 2^-33 ulp): each takes the accurate path. Its first
 // round, at 128 bits, bounds its error by at most about 2^-117.6, some 2^-65 ulp: it decides 12 of
-// the 64, and the second round, at 256 bits, all the others.
+// the 64, and the second round, at 256 bits, all the others, far below the cap (multi.hpp).
 TEST(Atan2, HardCases)
 {
     for (const auto& cases : {std::span<const hard_case>(hard_tangents), std::span<const hard_case>(hard_survey)})
@@ -205,6 +205,7 @@ TEST(Atan2, HardCases)
     const std::uint64_t first = stats.rounds[0].load();
     const std::uint64_t second = stats.rounds[1].load();
     const std::uint64_t third = stats.rounds[2].load();
+    const std::uint64_t undecided = stats.undecided.load();
     for (const hard_case& c : hard_plane) {
         matches(c.y, c.x);
         matches(-c.y, c.x);
@@ -214,6 +215,7 @@ TEST(Atan2, HardCases)
     EXPECT_EQ(stats.rounds[0].load() - first, count);
     EXPECT_EQ(stats.rounds[1].load() - second, 52u);
     EXPECT_EQ(stats.rounds[2].load() - third, 0u);
+    EXPECT_EQ(stats.undecided.load(), undecided);
 }
 
 // The accurate path alone, on arguments of every kind: its results must be correctly

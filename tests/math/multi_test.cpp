@@ -69,14 +69,16 @@ TEST(Multi, ToDoubleRounds)
 }
 
 // Products and quotients are the exact values truncated, below one ulp; sums,
-// differences and small products and quotients are checked along the way.
+// differences and small products and quotients are checked along the way, up to the
+// largest size.
 TEST(Multi, AgainstMpfr)
 {
+    using xyz2geo::math::multi::max_fraction_limbs;
     std::mt19937_64 random(5);
     mpfr_t a, b, r, e;
-    mpfr_inits2(1024, a, b, r, e, static_cast<mpfr_ptr>(nullptr));
+    mpfr_inits2(4096, a, b, r, e, static_cast<mpfr_ptr>(nullptr));
     for (int k = 0; k < 300; ++k) {
-        const std::size_t n = 1 + k % 5;
+        const std::size_t n = k % 6 == 5 ? max_fraction_limbs : 1 + k % 5;
         fixed x(n), y(n);
         x.limb(0) = random() >> 40;
         y.limb(0) = random() >> 40;
