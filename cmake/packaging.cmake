@@ -152,9 +152,14 @@ install(FILES
 # only their debugging sections (strip given no option but the sections would remove
 # the symbols too, and leave archives that nothing can link).
 if(CMAKE_STRIP)
-  foreach(component_files_option
+  set(stripped_files
       "program=${CMAKE_INSTALL_BINDIR}/xyz2geo=--strip-all"
       "development=${CMAKE_INSTALL_LIBDIR}/libxyz2geo-*.a=--strip-debug")
+  # The Python module keeps the symbols of its dynamic table, by which Python loads it.
+  if(TARGET python_module)
+    list(APPEND stripped_files "python=${XYZ2GEO_PYTHON_INSTALL_DIR}/xyz2geo.*.so=--strip-unneeded")
+  endif()
+  foreach(component_files_option IN LISTS stripped_files)
     string(REPLACE "=" ";" component_files_option "${component_files_option}")
     list(GET component_files_option 0 component)
     list(GET component_files_option 1 files)
@@ -300,6 +305,10 @@ on the GRS 80 ellipsoid and back, and the whole listing filter as a function,
 on a listing in memory or on streams of the caller's.
 find_package(xyz2geo) gives the targets xyz2geo::geodesy and xyz2geo::filter,
 pkg-config --cflags --libs xyz2geo the options of a compiler line.")
+
+if(TARGET python_module)
+  include(${PROJECT_SOURCE_DIR}/python/packaging.cmake)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/windows-package.cmake)
 include(CPack)

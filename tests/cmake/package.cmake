@@ -151,6 +151,12 @@ if(NOT fields STREQUAL want)
   message(SEND_ERROR "libxyz2geo-dev's relations:\n${fields}expected\n${want}")
 endif()
 
+# The Python module's package, where the package build found what the module needs.
+file(STRINGS "${build}/CMakeCache.txt" python_version REGEX "^XYZ2GEO_PYTHON_VERSION:")
+if(python_version)
+  include(${CMAKE_CURRENT_LIST_DIR}/python_package.cmake)
+endif()
+
 # The packaged program names its version and converts the packaged example.
 set(program "${root}/usr/bin/xyz2geo")
 file(STRINGS "${program}" identification REGEX "^xyz2geo [0-9]")

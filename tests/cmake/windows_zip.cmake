@@ -66,7 +66,8 @@ if(NOT hex STREQUAL "efbbbf")
   message(SEND_ERROR "xyz2geo.txt does not begin with a UTF-8 byte-order mark")
 endif()
 foreach(unwanted "${backspace}" "${escape}" "<degree>" "<pi>" "<phi>" "<sqrt>"
-                 "Ctrl-D ends" "/dev/" "echo $?" "SIGINT" "dpkg-query" "strings" "status, 154" "154 as")
+                 "Ctrl-D ends" "/dev/" "echo $?" "SIGINT" "dpkg-query" "strings" "status, 154" "154 as"
+                 "ulimit" "SIGSEGV" "dynamic loader" "geodesy.hpp")
   string(FIND "${text}" "${unwanted}" at)
   if(NOT at EQUAL -1)
     message(SEND_ERROR "xyz2geo.txt holds '${unwanted}'")

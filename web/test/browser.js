@@ -1,19 +1,20 @@
 // What the page's test and its screenshot share: a static server of the staged page bound
-// to 127.0.0.1, headless Chromium driven through puppeteer-core, and the downloads it makes.
+// to 127.0.0.1, headless Chromium driven through puppeteer-core, the page opened either
+// from that server or as a file, and the downloads it makes.
 // SPDX-License-Identifier: MIT
 import { createServer } from 'node:http';
 import { accessSync, constants, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { delimiter, extname, join, resolve, sep } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 
 // The folders the test reads, each with a setting in the environment:
-//   XYZ2GEO_WEB     the staged page (index.html, its scripts, host.js, xyz2geo.wasm), as a
-//                   build of the wasm preset leaves it
+//   XYZ2GEO_WEB     the staged page (index.html, its stylesheet and scripts), as a build of
+//                   the wasm preset leaves it
 //   XYZ2GEO_NATIVE  a native build of the test preset, with the program and the generator
 //                   of the knife-edge listing
 export const staged = resolve(process.env.XYZ2GEO_WEB ?? join(here, '../../build/wasm/page'));
@@ -47,7 +48,7 @@ const types = {
 };
 
 // The page's own Content-Security-Policy, from the meta element of index.html.
-export function page_policy(root = staged) {
+export function pagePolicy(root = staged) {
   let html;
   try {
     html = readFileSync(join(root, 'index.html'), 'utf8');
@@ -61,8 +62,8 @@ export function page_policy(root = staged) {
 }
 
 // Serves the files of root on 127.0.0.1 at a free port, with the policy as the header
-// Content-Security-Policy of every response, as the README asks of a server: the header is
-// what reaches the module worker. Resolves to the server; its address() gives the port.
+// Content-Security-Policy of every response, as the README asks of a server that sends
+// one. Resolves to the server; its address() gives the port.
 export function serve(root, policy) {
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
@@ -89,8 +90,9 @@ export function serve(root, policy) {
 
 // Starts headless Chromium with a profile of its own and no network of its own (no
 // background fetches, updates, sync or QUIC, which a closed network refuses), without the
-// sandbox only where it cannot run (as root). Downloads go to a folder of their own, each
-// file named by its download's id.
+// sandbox only where it cannot run (as root), and with no switch that loosens what a page
+// opened as a file may do. Downloads go to a folder of their own, each file named by its
+// download's id. The page is at url when served and at fileUrl as a file.
 export async function start(root = staged) {
   const profile = mkdtempSync(join(tmpdir(), 'xyz2geo-chromium-'));
   const downloads = mkdtempSync(join(tmpdir(), 'xyz2geo-downloads-'));
@@ -100,7 +102,7 @@ export async function start(root = staged) {
     `--user-data-dir=${profile}`,
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const server = await serve(root, page_policy(root));
+  const server = await serve(root, pagePolicy(root));
   let browser;
   try {
     browser = await puppeteer.launch({
@@ -116,7 +118,7 @@ export async function start(root = staged) {
                      { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
   const url = `http://127.0.0.1:${server.address().port}/`;
   return {
-    browser, session, url, downloads,
+    browser, session, url, downloads, fileUrl: pathToFileURL(join(root, 'index.html')).href,
     async close() {
       await browser.close();
       server.close();
@@ -126,18 +128,18 @@ export async function start(root = staged) {
   };
 }
 
-// Opens the page and waits until its program is compiled. Every message the page logs as
-// an error (a refused resource, a policy violation, an uncaught exception) is kept in
-// page.faults.
-export async function open(run) {
+// Opens the page, served or as a file (form 'served' or 'file', or the address url), and
+// waits until its program is compiled. Every message the page logs as an error (a refused
+// resource, a policy violation, an uncaught exception) is kept in page.faults.
+export async function open(run, form = 'served', { url, ready = true } = {}) {
   const page = await run.browser.newPage();
   page.faults = [];
   page.on('console', (message) => {
     if (message.type() === 'error') page.faults.push(message.text());
   });
   page.on('pageerror', (error) => page.faults.push(error.message));
-  await page.goto(run.url);
-  await page.waitForSelector('#listing:not([disabled])');
+  await page.goto(url ?? (form === 'file' ? run.fileUrl : run.url));
+  if (ready) await page.waitForSelector('#listing:not([disabled])', { timeout: 10_000 });
   return page;
 }
 
@@ -164,6 +166,7 @@ export function download(run, action) {
 
 // Waits until the page shows the result of a conversion, and returns what it shows: the
 // program's words, the status line, the download's name and the result's heading.
+// details(page) gives the rest.
 export async function result(page, timeout = 120_000) {
   await page.waitForSelector('#result:not([hidden])', { timeout });
   return page.evaluate(() => {
@@ -172,7 +175,27 @@ export async function result(page, timeout = 120_000) {
       words: $('words').hidden ? '' : $('words').textContent,
       status: $('status').textContent,
       name: $('download').getAttribute('download'),
-      heading: $('result-title').textContent,
+      heading: $('resultTitle').textContent,
+    };
+  });
+}
+
+// What else the page shows after a run: the meaning of its words, the counts, the words
+// for a listing without markers and the first bytes shown, the preview of the records,
+// and the map's point count and text (null where no map is shown).
+export function details(page) {
+  return page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const shown = (id) => ($(id).closest('[hidden]') ? null : $(id).textContent);
+    return {
+      meaning: $('meaning').textContent,
+      counts: $('counts').textContent,
+      empty: shown('emptyWords'),
+      firstBytes: shown('firstBytes'),
+      preview: shown('previewLines'),
+      points: shown('mapCanvas') === null ? null : Number($('mapCanvas').dataset.points),
+      drawn: shown('mapCanvas') === null ? null : Number($('mapCanvas').dataset.drawn),
+      map: shown('mapSummary'),
     };
   });
 }

@@ -1,7 +1,7 @@
 // Packs files into a ZIP whose bytes depend only on the files' contents, their order and
 // one given time: every entry holds that time, mode 0644 and no extra fields (no owner, no
 // other times), so that the same sources give the same ZIP on any machine.
-//   node make-zip.js OUTPUT SECONDS PREFIX FOLDER FILE...
+//   node makeZip.js OUTPUT SECONDS PREFIX FOLDER FILE...
 // Stores FOLDER/FILE as PREFIX/FILE for each FILE in the order given, deflated, with the
 // time SECONDS (since 1970-01-01 00:00:00 UTC; a time before 1980, the first a ZIP can
 // hold, is written as 1980-01-01 00:00:00).
@@ -12,26 +12,26 @@ import { deflateRawSync } from 'node:zlib';
 
 const [output, seconds, prefix, folder, ...files] = process.argv.slice(2);
 if (files.length === 0 || !/^[0-9]+$/.test(seconds)) {
-  console.error('usage: node make-zip.js OUTPUT SECONDS PREFIX FOLDER FILE...');
+  console.error('usage: node makeZip.js OUTPUT SECONDS PREFIX FOLDER FILE...');
   process.exit(2);
 }
 
 // The CRC-32 of ZIP (reflected polynomial 0xedb88320).
-const crc_table = Array.from({ length: 256 }, (_, n) => {
+const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
   for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
   return c >>> 0;
 });
 function crc32(bytes) {
   let c = 0xffffffff;
-  for (const byte of bytes) c = crc_table[(c ^ byte) & 0xff] ^ (c >>> 8);
+  for (const byte of bytes) c = crcTable[(c ^ byte) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
 
 // The time as MS-DOS date and time fields, in UTC, to two seconds.
 const when = new Date(Math.max(Number(seconds), 315532800) * 1000);
-const dos_time = (when.getUTCHours() << 11) | (when.getUTCMinutes() << 5) | (when.getUTCSeconds() >> 1);
-const dos_date = ((when.getUTCFullYear() - 1980) << 9) | ((when.getUTCMonth() + 1) << 5) | when.getUTCDate();
+const dosTime = (when.getUTCHours() << 11) | (when.getUTCMinutes() << 5) | (when.getUTCSeconds() >> 1);
+const dosDate = ((when.getUTCFullYear() - 1980) << 9) | ((when.getUTCMonth() + 1) << 5) | when.getUTCDate();
 
 // A record of little-endian fields, each [size in bytes, value] or a byte array.
 function record(...fields) {
@@ -60,7 +60,7 @@ for (const file of files) {
   const data = readFileSync(join(folder, file));
   const packed = deflateRawSync(data, { level: 9 });
   const crc = crc32(data);
-  const common = [[2, MAXIMUM], [2, DEFLATE], [2, dos_time], [2, dos_date], [4, crc],
+  const common = [[2, MAXIMUM], [2, DEFLATE], [2, dosTime], [2, dosDate], [4, crc],
                   [4, packed.length], [4, data.length], [2, name.length], [2, 0]];
   const header = record([4, 0x04034b50], [2, VERSION], ...common, name);
   central.push(record([4, 0x02014b50], [2, MADE_ON_UNIX | VERSION], [2, VERSION], ...common,
