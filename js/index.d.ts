@@ -15,15 +15,18 @@ export interface Conversion {
 }
 
 /**
- * Runs the program on a whole listing. A string is refused with a TypeError: encode it
- * first (`new TextEncoder().encode(text)`), as the program reads raw bytes.
+ * Runs the program on a whole listing, copied when called. A string is refused with a
+ * TypeError: encode it first (`new TextEncoder().encode(text)`), as the program reads
+ * raw bytes; so are a Blob and a detached buffer. An output longer than the engine's
+ * longest Uint8Array (2^32 bytes in Node 18 to 21) rejects with a RangeError.
  */
-export function convert(input: Uint8Array | ArrayBuffer | ArrayBufferView): Promise<Conversion>;
+export function convert(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView): Promise<Conversion>;
 
 /**
  * Runs the program on streams given as callbacks and gives its exit status. A write
- * that throws an Error with a `code` (ENOSPC, EDQUOT, EACCES, EPERM, EPIPE, ...) meets
- * the program as that failure of a write does on Linux.
+ * that throws an Error with a `code` (ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EPIPE, ...)
+ * meets the program as that failure of a write does on Linux. The callbacks are
+ * synchronous: one that returns a Promise rejects the run with a TypeError.
  */
 export function run(io: ProgramStreams): Promise<number>;
 
