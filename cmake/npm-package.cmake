@@ -1,7 +1,9 @@
-# The npm package xyz2geo (js/): the module and the licence copied beside its loader, the
-# package's tests, and its tarball (target npm_pack, by the workflow wasm-package).
+# The npm package xyz2geo: staged in the build folder's npm/ from js/ and the build (target
+# npm_stage), packed from there (target npm_pack, by the workflow wasm-package) and tested
+# there (js.package), so that a build writes nothing into the source tree.
 # SPDX-License-Identifier: MIT
 set(package_folder ${PROJECT_SOURCE_DIR}/js)
+set(package_stage ${PROJECT_BINARY_DIR}/npm)
 
 # The package's version is the project's.
 file(READ ${package_folder}/package.json package_json)
@@ -11,20 +13,57 @@ if(NOT package_version STREQUAL PROJECT_VERSION)
   message(FATAL_ERROR "js/package.json has version ${package_version}, the project ${PROJECT_VERSION}")
 endif()
 
-add_custom_command(OUTPUT ${package_folder}/xyz2geo.wasm ${package_folder}/LICENSE
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:xyz2geo> ${package_folder}/xyz2geo.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${package_folder}/LICENSE
-  DEPENDS xyz2geo ${PROJECT_SOURCE_DIR}/LICENSE VERBATIM)
-# The geodesy functions' module (js/geodesy.js).
-add_custom_command(OUTPUT ${package_folder}/xyz2geo-geodesy.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:geodesy_module> ${package_folder}/xyz2geo-geodesy.wasm
-  DEPENDS geodesy_module VERBATIM)
-add_custom_target(package_wasm ALL DEPENDS ${package_folder}/xyz2geo.wasm ${package_folder}/LICENSE
-  ${package_folder}/xyz2geo-geodesy.wasm)
+# The staged files, each NAME=SOURCE: package.json, the files that its "files" names, from
+# js/ but the modules, which are the build's (the program and the geodesy functions'
+# module of js/geodesy.js), and the licence, the project's; then the
+# tests, which npm does not pack, beside them so that they import the staged package.
+# Every file is 0644 whatever the umask and the checkout gave it, the command's script
+# 0755, so that the tarball's modes are the same from every build.
+string(JSON command_script GET "${package_json}" bin xyz2geo)
+set(package_entries package.json=${package_folder}/package.json
+                    LICENSE=${PROJECT_SOURCE_DIR}/LICENSE)
+set(built_xyz2geo.wasm $<TARGET_FILE:xyz2geo>)
+set(built_xyz2geo-geodesy.wasm $<TARGET_FILE:geodesy_module>)
+string(JSON file_count LENGTH "${package_json}" files)
+math(EXPR last_file "${file_count} - 1")
+foreach(i RANGE ${last_file})
+  string(JSON name GET "${package_json}" files ${i})
+  if(DEFINED built_${name})
+    list(APPEND package_entries ${name}=${built_${name}})
+  else()
+    list(APPEND package_entries ${name}=${package_folder}/${name})
+  endif()
+endforeach()
+file(GLOB_RECURSE package_tests CONFIGURE_DEPENDS RELATIVE ${package_folder}
+     ${package_folder}/test/*)
+list(FILTER package_tests EXCLUDE REGEX "(^|/)node_modules/")
+foreach(name IN LISTS package_tests)
+  list(APPEND package_entries ${name}=${package_folder}/${name})
+endforeach()
+
+set(staged)
+set(stage_sources)
+foreach(entry IN LISTS package_entries)
+  string(REGEX REPLACE "=.*" "" name "${entry}")
+  string(REGEX REPLACE "^[^=]+=" "" source "${entry}")
+  list(APPEND staged ${package_stage}/${name})
+  list(APPEND stage_sources ${source})
+endforeach()
+add_custom_command(OUTPUT ${staged}
+  COMMAND ${CMAKE_COMMAND} "-DSTAGE=${package_stage}" "-DENTRIES=${package_entries}"
+          -DEXECUTABLE=${command_script} -P ${CMAKE_CURRENT_LIST_DIR}/npm-stage.cmake
+  DEPENDS ${stage_sources} xyz2geo geodesy_module ${CMAKE_CURRENT_LIST_DIR}/npm-stage.cmake
+  VERBATIM)
+add_custom_target(npm_stage ALL DEPENDS ${staged})
+
+# The tests find the devDependencies (TypeScript) of js/, installed there by npm ci.
+file(MAKE_DIRECTORY ${package_stage})
+file(CREATE_LINK ${package_folder}/node_modules ${package_stage}/node_modules SYMBOLIC)
 
 # The packages of a WebAssembly build (target wasm_packages): npm pack leaves
 # xyz2geo-VERSION.tgz in XYZ2GEO_PACKAGE_FOLDER, by default the build folder's parent,
-# build/ for the presets. The page adds its ZIP to the same target (web/).
+# build/ for the presets. The page adds its ZIP to the same target (web/). npm keeps its
+# cache and logs in the build folder too.
 get_filename_component(build_parent ${PROJECT_BINARY_DIR} DIRECTORY)
 set(XYZ2GEO_PACKAGE_FOLDER ${build_parent} CACHE PATH
     "Where the npm tarball and the page's ZIP of a WebAssembly build are made")
@@ -32,10 +71,12 @@ find_program(XYZ2GEO_NPM npm)
 add_custom_target(wasm_packages)
 if(XYZ2GEO_NPM)
   add_custom_target(npm_pack
-    COMMAND ${XYZ2GEO_NPM} pack --offline --pack-destination ${XYZ2GEO_PACKAGE_FOLDER}
-    WORKING_DIRECTORY ${package_folder}
+    COMMAND ${CMAKE_COMMAND} -E env npm_config_cache=${PROJECT_BINARY_DIR}/npm-cache
+            npm_config_update_notifier=false
+            ${XYZ2GEO_NPM} pack --offline --pack-destination ${XYZ2GEO_PACKAGE_FOLDER}
+    WORKING_DIRECTORY ${package_stage}
     BYPRODUCTS ${XYZ2GEO_PACKAGE_FOLDER}/xyz2geo-${PROJECT_VERSION}.tgz
-    DEPENDS package_wasm VERBATIM)
+    DEPENDS npm_stage VERBATIM)
   add_dependencies(wasm_packages npm_pack)
 else()
   add_custom_target(npm_pack

@@ -1,55 +1,29 @@
 // The program on the process's own standard streams, as the command xyz2geo runs it.
 // SPDX-License-Identifier: MIT
-import { fstatSync, readSync, writeSync } from 'node:fs';
+import { writeSync } from 'node:fs';
 
+import { descriptorStreams } from './descriptors.js';
 import { runProgram } from './host.js';
 
-// A descriptor in non-blocking mode answers EAGAIN while it has nothing to give or no
-// room: the call waits a moment and tries again, as a blocking one would have waited.
-const pause = new Int32Array(new SharedArrayBuffer(4));
-const retryDelayMs = 1;
+// The status of a command that could not get the memory to start the program (under an
+// address-space limit, say): not 0, 1 or 666, which are the program's, but 127, as the
+// native program gives where it cannot start.
+export const noMemoryStatus = 127;
 
-function retrying(call) {
-  for (;;) {
+// Runs the module that load() gives on the process's standard streams and sets the
+// process's exit status to the program's (666 is seen as 154 by a POSIX shell, as for
+// the native program). Where the engine cannot give the module its memory, one line on
+// standard error says so in place of a stack trace.
+export async function runCommand(load) {
+  try {
+    process.exitCode = runProgram(await load(), descriptorStreams(0, 1, 2));
+  } catch (error) {
+    if (error === null || typeof error !== 'object' || error.code !== 'ENOMEM') throw error;
     try {
-      return call();
-    } catch (error) {
-      if (error === null || typeof error !== 'object' || error.code !== 'EAGAIN') throw error;
-      Atomics.wait(pause, 0, 0, retryDelayMs);
-    }
-  }
-}
-
-// The standard streams of this process for the host: each read and each write of the
-// program is one call on descriptor 0, 1 or 2, with nothing buffered in between, so
-// that a failure of a write reaches the program at the record that met it.
-export const processStreams = {
-  read(view) {
-    try {
-      return retrying(() => readSync(0, view, 0, view.length, null));
-    } catch (error) {
-      // Windows reports the end of a pipe as an error of its own.
-      if (error !== null && typeof error === 'object' && error.code === 'EOF') return 0;
-      throw error;
-    }
-  },
-  write(fd, bytes) {
-    let done = 0;
-    while (done < bytes.length)
-      done += retrying(() => writeSync(fd, bytes, done, bytes.length - done));
-  },
-  isCharacterDevice(fd) {
-    try {
-      return fstatSync(fd).isCharacterDevice();
+      writeSync(2, 'xyz2geo: the program could not get its memory\n');
     } catch {
-      return false;
+      // Nowhere to say it: the status says it.
     }
-  },
-};
-
-// Runs the compiled module on the process's standard streams and sets the process's
-// exit status to the program's (666 is seen as 154 by a POSIX shell, as for the native
-// program).
-export function runCommand(module) {
-  process.exitCode = runProgram(module, processStreams);
+    process.exitCode = noMemoryStatus;
+  }
 }

@@ -13,12 +13,14 @@ const ERRNO_SUCCESS = 0;
 const ERRNO_BADF = 8;
 const ERRNO_IO = 29;
 const ERRNO_SPIPE = 70;
+// EAGAIN and EINTR are not among them: a synchronous callback that has nothing to give
+// yet waits itself, and no signal interrupts it, so a callback that throws them has
+// failed as with any other code (EIO), rather than being called again without end.
 const errnoByCode = {
   EACCES: 2,
-  EAGAIN: 6,
   EBADF: ERRNO_BADF,
   EDQUOT: 19,
-  EINTR: 27,
+  EFBIG: 22,
   EIO: ERRNO_IO,
   ENOSPC: 51,
   EPERM: 63,
@@ -31,18 +33,45 @@ const FILESTAT_SIZE = 64;
 const FILESTAT_FILETYPE = 16;
 
 // The WASI error number of a failure thrown by a callback: the one its code names, or
-// EIO for a code of any other name. What has no code is no failure of the stream but a
-// fault of the callback, and goes on through the run to the caller.
+// EIO for a code of any other name. What has no code, or a code that is no name (a
+// number, say), is no failure of the stream but a fault of the callback, and goes on
+// through the run to the caller.
 function errnoOf(error) {
   const code = error !== null && typeof error === 'object' ? error.code : undefined;
   if (typeof code !== 'string') throw error;
   return Object.prototype.hasOwnProperty.call(errnoByCode, code) ? errnoByCode[code] : ERRNO_IO;
 }
 
+// A callback that returns a Promise (an async function, say) would do its work after
+// the program had moved on and reused the memory it was given: refused, as the fault of
+// the callback that it is.
+function isThenable(value) {
+  return value !== null && (typeof value === 'object' || typeof value === 'function') &&
+         typeof value.then === 'function';
+}
+
+function notSynchronous(name) {
+  return new TypeError(`xyz2geo: the callbacks of run() are synchronous: ${name}() returned ` +
+                       'a Promise; for a stream use stream()');
+}
+
 // Thrown through the module by proc_exit, and caught where the run started.
 class ProgramExit {
   constructor(status) {
     this.status = status;
+  }
+}
+
+// An instance of the program, or an Error with the code ENOMEM where the engine cannot
+// reserve its memory (as under an address-space limit): the engine's RangeError says only
+// "Out of memory".
+function instantiate(module, wasi) {
+  try {
+    return new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi });
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    throw Object.assign(new RangeError(`xyz2geo: the program could not get its memory ` +
+                                       `(${error.message})`, { cause: error }), { code: 'ENOMEM' });
   }
 }
 
@@ -53,11 +82,14 @@ class ProgramExit {
 //       an Error whose .code names the failure (e.g. 'EIO').
 //   io.write(fd: 1 | 2, bytes: Uint8Array) -> void: synchronous; bytes is valid only
 //       during the call (copy it to keep it). Throws an Error whose .code is 'ENOSPC',
-//       'EDQUOT', 'EACCES', 'EPERM', 'EPIPE', ... when the write fails; the program then
-//       reacts as on Linux (any other code counts as EIO; an error without a code
-//       ends the run and is thrown to the caller).
+//       'EDQUOT', 'EFBIG', 'EACCES', 'EPERM', 'EPIPE', ... when the write fails; the
+//       program then reacts as on Linux (any other name counts as EIO; an error without
+//       a code, or with one that is not a string, ends the run and is thrown to the
+//       caller).
 //   io.isCharacterDevice?(fd: 0 | 1 | 2) -> boolean: optional, false by default.
-// A trap of the module (a fault of the program) is thrown as the WebAssembly.RuntimeError.
+// A callback that returns a Promise or another thenable ends the run with a TypeError.
+// A trap of the module (a fault of the program) is thrown as the WebAssembly.RuntimeError;
+// an instance that cannot get its memory, as a RangeError with the code ENOMEM.
 export function runProgram(module, io) {
   let memory = null;
   // Views of the memory, made again only when a growth of it has detached the old ones:
@@ -96,12 +128,13 @@ export function runProgram(module, io) {
   };
   const readInto = (fd, view) => {
     const n = io.read(view);
+    if (isThenable(n)) throw notSynchronous('read');
     if (!Number.isInteger(n) || n < 0 || n > view.length)
       throw new RangeError(`xyz2geo: read() returned ${n} for a view of ${view.length} bytes`);
     return n;
   };
   const writeFrom = (fd, view) => {
-    io.write(fd, view);
+    if (isThenable(io.write(fd, view))) throw notSynchronous('write');
     return view.length;
   };
 
@@ -142,7 +175,7 @@ export function runProgram(module, io) {
     },
   };
 
-  const instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: wasi });
+  const instance = instantiate(module, wasi);
   memory = instance.exports.memory;
   try {
     instance.exports._start();

@@ -28,9 +28,11 @@ export interface ConvertOptions {
  * Runs the program on a whole listing on a worker (a worker thread in Node, a Web Worker
  * in browsers), so that the calling thread goes on meanwhile. The input is taken as it is
  * at the call; a Blob or File is read in slices. A string is refused with a TypeError:
- * encode it first (`new TextEncoder().encode(text)`), as the program reads raw bytes.
+ * encode it first (`new TextEncoder().encode(text)`), as the program reads raw bytes; so
+ * is a detached buffer. An output beyond 4 GiB rejects with a RangeError: stream() has no
+ * such limit.
  */
-export function convert(input: Uint8Array | ArrayBuffer | ArrayBufferView | Blob,
+export function convert(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView | Blob,
                         options?: ConvertOptions): Promise<Conversion>;
 
 /**
@@ -38,7 +40,7 @@ export function convert(input: Uint8Array | ArrayBuffer | ArrayBufferView | Blob
  * run ends. In Node the module is compiled here if it is not yet; in browsers only after
  * `await compiledModule()`.
  */
-export function convertSync(input: Uint8Array | ArrayBuffer | ArrayBufferView): Conversion;
+export function convertSync(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView): Conversion;
 
 /**
  * How a run of stream() ended when it did not end at the end of its input: the readable
@@ -61,8 +63,9 @@ export function stream(): { writable: WritableStream<BufferSource>; readable: Re
 
 /**
  * Runs the program on streams given as callbacks and gives its exit status. A write
- * that throws an Error with a `code` (ENOSPC, EDQUOT, EACCES, EPERM, EPIPE, ...) meets
- * the program as that failure of a write does on Linux.
+ * that throws an Error with a `code` (ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EPIPE, ...)
+ * meets the program as that failure of a write does on Linux. The callbacks are
+ * synchronous: one that returns a Promise rejects the run with a TypeError.
  */
 export function run(io: ProgramStreams): Promise<number>;
 

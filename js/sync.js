@@ -3,16 +3,32 @@
 // SPDX-License-Identifier: MIT
 import { runProgram } from './host.js';
 
-// The input as bytes: a Uint8Array, an ArrayBuffer or any view, its offset and length
-// honoured. A string is refused rather than encoded in a guessed way.
-export function inputBytes(input, call = 'convert()') {
-  if (input instanceof Uint8Array) return input;
-  if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
-  if (input instanceof ArrayBuffer) return new Uint8Array(input);
+// The input as bytes, not copied: a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or
+// any view of one, its offset and length honoured. A string is refused rather than
+// encoded in a guessed way; a Blob, which a synchronous form cannot read, and a buffer
+// that has been transferred elsewhere (detached), with what to pass instead.
+export function inputBytes(input, form = 'convert()') {
   if (typeof input === 'string')
-    throw new TypeError(`xyz2geo: ${call} takes bytes, not a string; encode it first, ` +
+    throw new TypeError(`xyz2geo: ${form} takes bytes, not a string; encode it first, ` +
                         'e.g. new TextEncoder().encode(text)');
-  throw new TypeError(`xyz2geo: ${call} takes a Uint8Array, an ArrayBuffer or a view of one`);
+  if (typeof Blob === 'function' && input instanceof Blob)
+    throw new TypeError(`xyz2geo: ${form} takes bytes, not a Blob or File: pass ` +
+                        'new Uint8Array(await blob.arrayBuffer()), or give it to convert()');
+  const view = ArrayBuffer.isView(input) || input instanceof ArrayBuffer ||
+               (typeof SharedArrayBuffer === 'function' && input instanceof SharedArrayBuffer);
+  if (!view)
+    throw new TypeError(`xyz2geo: ${form} takes a Uint8Array, an ArrayBuffer, a ` +
+                        'SharedArrayBuffer or a view of one');
+  try {
+    if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+    return new Uint8Array(input);
+  } catch (error) {
+    // Only a detached buffer makes a view of a buffer fail.
+    if (!(error instanceof TypeError)) throw error;
+    throw new TypeError(`xyz2geo: ${form} was given a detached ArrayBuffer, one whose bytes ` +
+                        'have been transferred elsewhere (to a worker, say): pass the bytes ' +
+                        'before the transfer, or a copy of them', { cause: error });
+  }
 }
 
 // Output gathered in pieces and joined once at the end: a piece is about 1 MiB, or one
@@ -44,7 +60,16 @@ class Gathered {
   }
 
   joined() {
-    const all = new Uint8Array(this.length);
+    let all;
+    try {
+      all = new Uint8Array(this.length);
+    } catch (error) {
+      // An output longer than the engine's longest Uint8Array.
+      if (error instanceof RangeError && /length/i.test(error.message))
+        throw new RangeError('xyz2geo: the output passes the length of the longest Uint8Array ' +
+                             'of this engine; stream() or run() give it in pieces');
+      throw error;
+    }
     let at = 0;
     for (const piece of this.pieces) {
       all.set(piece, at);

@@ -33,11 +33,13 @@ endif()
 # A run that fails fails even where it skipped tests (node_test.cmake).
 set(XYZ2GEO_GEN ${PROJECT_SOURCE_DIR}/build/bench/bench/gen CACHE FILEPATH
     "The listing generator of a native benchmark build (bench/gen)")
+# They run where cmake/npm-package.cmake stages them, beside the staged package.
 file(GLOB package_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/js/test/*.test.js)
+list(TRANSFORM package_tests REPLACE "^${PROJECT_SOURCE_DIR}/js/" "${PROJECT_BINARY_DIR}/npm/")
 add_test(NAME js.package
   COMMAND ${CMAKE_COMMAND} -DNODE=${XYZ2GEO_NODE} -P ${CMAKE_CURRENT_LIST_DIR}/cmake/node_test.cmake
           -- ${package_tests}
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/js)
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/npm)
 set_tests_properties(js.package PROPERTIES
-  ENVIRONMENT "XYZ2GEO_KNIFE_EDGES=${XYZ2GEO_KNIFE_EDGES};XYZ2GEO_GEN=${XYZ2GEO_GEN}"
+  ENVIRONMENT "XYZ2GEO_SOURCE=${PROJECT_SOURCE_DIR};XYZ2GEO_KNIFE_EDGES=${XYZ2GEO_KNIFE_EDGES};XYZ2GEO_GEN=${XYZ2GEO_GEN}"
   SKIP_REGULAR_EXPRESSION "${skip_marker}" TIMEOUT 300)

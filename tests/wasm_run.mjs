@@ -5,4 +5,4 @@ import { readFileSync } from 'node:fs';
 
 import { runCommand } from '../js/command.js';
 
-runCommand(new WebAssembly.Module(readFileSync(process.argv[2])));
+await runCommand(() => new WebAssembly.Module(readFileSync(process.argv[2])));

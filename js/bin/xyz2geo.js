@@ -6,4 +6,4 @@
 import { runCommand } from '../command.js';
 import { compiledModule } from '../index.js';
 
-runCommand(await compiledModule());
+await runCommand(compiledModule);

@@ -2,6 +2,7 @@
 // failures of the streams as the program meets them.
 // SPDX-License-Identifier: MIT
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
 import { convert, run } from '../index.js';
@@ -20,19 +21,60 @@ test('convert refuses what is not bytes, a string with the advice to encode it',
     await assert.rejects(run(io), TypeError);
 });
 
+// The listing between two paddings that are listings of their own, so that a view read
+// from the wrong place gives other records; at offsets that every view's element size
+// divides.
 test('convert takes an ArrayBuffer and any view, honouring its offset and length', async () => {
-  const padded = new Uint8Array(example.input.length + 21).fill(0x31);
-  padded.set(example.input, 13);
+  const pad = Buffer.from(' adjusted point\n1 2 3\n4 5 6\n');
+  const padLength = 32;
+  const listing = Buffer.concat([example.input, Buffer.alloc(8 - (example.input.length % 8), 0x20)]);
+  const padded = Buffer.concat([pad, Buffer.alloc(padLength - pad.length, 0x20), listing, pad]);
+  const expected = (await convert(listing)).stdout;
+  const shared = new SharedArrayBuffer(padded.length);
+  new Uint8Array(shared).set(padded);
   const inputs = [
-    padded.subarray(13, 13 + example.input.length),
-    new DataView(padded.buffer, 13, example.input.length),
-    padded.buffer.slice(13, 13 + example.input.length),
+    new Uint8Array(padded.buffer, padded.byteOffset + padLength, listing.length),
+    new DataView(padded.buffer, padded.byteOffset + padLength, listing.length),
+    new Uint16Array(padded.buffer.slice(padded.byteOffset), padLength, listing.length / 2),
+    new Float64Array(padded.buffer.slice(padded.byteOffset), padLength, listing.length / 8),
+    padded.subarray(padLength, padLength + listing.length),
+    padded.buffer.slice(padded.byteOffset + padLength, padded.byteOffset + padLength + listing.length),
+    new Uint8Array(shared, padLength, listing.length),
+    shared.slice(padLength, padLength + listing.length),
   ];
+  assert.deepEqual(Buffer.from(expected), example.stdout);
   for (const input of inputs) {
     const result = await convert(input);
     assert.deepEqual(Buffer.from(result.stdout), example.stdout, input.constructor.name);
     assert.equal(result.status, 0);
   }
+});
+
+test('convert takes the input as it is when called', async () => {
+  const input = Uint8Array.from(example.input);
+  const conversion = convert(input);
+  input.fill(0x20);
+  const result = await conversion;
+  assert.deepEqual(Buffer.from(result.stdout), example.stdout);
+  assert.equal(result.status, 0);
+});
+
+test('convert says what to pass in place of a detached buffer or a Blob', async () => {
+  const detached = new ArrayBuffer(16);
+  const views = [new Uint8Array(detached), new DataView(detached, 4), new Float64Array(detached, 8)];
+  structuredClone(detached, { transfer: [detached] });
+  for (const input of [detached, ...views])
+    await assert.rejects(convert(input), {
+      name: 'TypeError',
+      message: 'xyz2geo: convert() was given a detached ArrayBuffer, one whose bytes have been ' +
+               'transferred elsewhere (to a worker, say): pass the bytes before the transfer, ' +
+               'or a copy of them',
+    });
+  await assert.rejects(convert(new Blob([example.input])), {
+    name: 'TypeError',
+    message: 'xyz2geo: convert() takes bytes, not a Blob or File: pass ' +
+             'new Uint8Array(await blob.arrayBuffer())',
+  });
 });
 
 // Every write of standard output from the second on fails with the code, as on a device
@@ -47,6 +89,7 @@ async function failingFromSecondWrite(code) {
       if (fd === 2) {
         err.push(bytes.slice());
       } else if (++records >= 2) {
+        if (records > 10000) throw new Error('the same record written again without end');
         const error = new Error(`write: ${code}`);
         error.code = code;
         throw error;
@@ -64,6 +107,7 @@ test('a failed write meets the program as on Linux', async () => {
   const rows = [
     { code: 'ENOSPC', err: full, status: 1 },
     { code: 'EDQUOT', err: full, status: 1 },
+    { code: 'EFBIG', err: full, status: 1 },
     { code: 'EACCES', err: refused, status: 1 },
     { code: 'EPERM', err: refused, status: 1 },
   ];
@@ -77,7 +121,9 @@ test('a failed write meets the program as on Linux', async () => {
   // and tries each record in turn; so does any other failure.
   const everyWrite = (await failingFromSecondWrite('EPIPE')).records;
   assert.ok(everyWrite > 10);
-  for (const code of ['EPIPE', 'EIO', 'ESOMETHINGELSE']) {
+  // A callback's EINTR or EAGAIN is no signal and no wait of the program's: it counts as
+  // any other failure, not as a call to make again.
+  for (const code of ['EPIPE', 'EIO', 'ESOMETHINGELSE', 'EINTR', 'EAGAIN']) {
     const lost = await failingFromSecondWrite(code);
     assert.equal(lost.err, '', code);
     assert.equal(lost.status, 0, code);
@@ -86,27 +132,48 @@ test('a failed write meets the program as on Linux', async () => {
 });
 
 test('a failed read ends the run with its report', async () => {
-  const out = [];
-  const err = [];
-  const status = await run({
-    read() {
-      const error = new Error('read: EIO');
-      error.code = 'EIO';
-      throw error;
-    },
-    write: (fd, bytes) => (fd === 1 ? out : err).push(bytes.slice()),
-  });
-  assert.equal(concat(err).toString('latin1'),
-               '\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n');
-  assert.equal(concat(out).length, 0);
-  assert.equal(status, 1);
+  for (const code of ['EIO', 'EINTR', 'EAGAIN']) {
+    const out = [];
+    const err = [];
+    let calls = 0;
+    const status = await run({
+      read() {
+        if (++calls > 10000) throw new Error('read again without end');
+        const error = new Error(`read: ${code}`);
+        error.code = code;
+        throw error;
+      },
+      write: (fd, bytes) => (fd === 1 ? out : err).push(bytes.slice()),
+    });
+    assert.equal(concat(err).toString('latin1'),
+                 '\r\nrun-time error F6500: READ(CON)\r\n- file not open for reading or file locked\r\n',
+                 code);
+    assert.equal(concat(out).length, 0, code);
+    assert.equal(status, 1, code);
+  }
 });
 
-test('an error without a code is a fault of the callback and reaches the caller', async () => {
-  const fault = new RangeError('a bug in the callback');
-  await assert.rejects(run({ read: () => { throw fault; }, write() {} }), (e) => e === fault);
-  await assert.rejects(run({ read: memoryInput(example.input), write() { throw fault; } }),
-                       (e) => e === fault);
+test('an error without a code, or with a code that is no name, reaches the caller', async () => {
+  for (const code of [undefined, 28, 64]) {
+    const fault = Object.assign(new RangeError('a bug in the callback'), { code });
+    await assert.rejects(run({ read: () => { throw fault; }, write() {} }), (e) => e === fault);
+    await assert.rejects(run({ read: memoryInput(example.input), write() { throw fault; } }),
+                         (e) => e === fault);
+  }
+});
+
+test('a callback that returns a Promise is refused, before its bytes are lost', async () => {
+  const refusal = (name) => ({
+    name: 'TypeError',
+    message: `xyz2geo: the callbacks of run() are synchronous: ${name}() returned a Promise; ` +
+             'for a stream use stream()',
+  });
+  const thenable = { then(resolve) { resolve(0); } };
+  await assert.rejects(run({ read: memoryInput(example.input), async write() {} }), refusal('write'));
+  await assert.rejects(run({ read: memoryInput(example.input), write: () => thenable }),
+                       refusal('write'));
+  await assert.rejects(run({ async read() { return 0; }, write() {} }), refusal('read'));
+  await assert.rejects(run({ read: () => thenable, write() {} }), refusal('read'));
 });
 
 test('a read that returns what no read can is a fault of the callback', async () => {
@@ -132,21 +199,31 @@ test('at a terminal, reads and writes share the line end as the native program\'
       rest: 'error in frmxyz()\r\nReturn code 666\r\n\r\n', err: '', status: 666 },
     { steps: [[' adjusted point\n', markerText + crlf], ['1 2 abc\n', '']],
       rest: crlf, err: '\r\nrun-time error F6103: READ(CON)\r\n- invalid REAL\r\n', status: 1 },
+    // A terminal gives a line in one read, however long: past 130 characters it overflows.
+    { steps: [[' adjusted point '.padEnd(140, 'x') + '\n', '']],
+      rest: '', err: '\r\nrun-time error F6407: READ(CON)\r\n- terminal buffer overflow\r\n', status: 1 },
   ];
   for (const c of cases) {
     const between = [];
     let current = [];
     const err = [];
     let typed = 0;
+    let line = Buffer.alloc(0);
     const status = await run({
       isCharacterDevice: () => true,
+      // As a terminal does, a read gives at most the view's length of the typed line,
+      // and the rest of it to the next read.
       read(view) {
-        between.push(concat(current).toString('latin1'));
-        current = [];
-        if (typed === c.steps.length) return 0;
-        const line = Buffer.from(c.steps[typed++][0], 'latin1');
-        view.set(line);
-        return line.length;
+        if (line.length === 0) {
+          between.push(concat(current).toString('latin1'));
+          current = [];
+          if (typed === c.steps.length) return 0;
+          line = Buffer.from(c.steps[typed++][0], 'latin1');
+        }
+        const n = Math.min(view.length, line.length);
+        view.set(line.subarray(0, n));
+        line = line.subarray(n);
+        return n;
       },
       write: (fd, bytes) => (fd === 1 ? current : err).push(bytes.slice()),
     });
@@ -157,4 +234,27 @@ test('at a terminal, reads and writes share the line end as the native program\'
     assert.equal(concat(err).toString('latin1'), c.err, name);
     assert.equal(status, c.status, name);
   }
+});
+
+// An engine whose longest Uint8Array is 100,000 bytes, as Node gives it in node:buffer:
+// the output of 200 examples (258,000 bytes) passes it.
+test('convert stops where its output would pass the longest Uint8Array, and says so', () => {
+  const dataUrl = (source) => `data:text/javascript,${encodeURIComponent(source)}`;
+  const limit = 'export const constants = { MAX_LENGTH: 100000 };';
+  const hooks = 'export async function resolve(specifier, context, next) {' +
+    ` return specifier === 'node:buffer' ? { url: ${JSON.stringify(dataUrl(limit))},` +
+    ' shortCircuit: true } : next(specifier, context); }';
+  const script = `
+    import { register } from 'node:module';
+    register(${JSON.stringify(dataUrl(hooks))});
+    const { convert } = await import(${JSON.stringify(new URL('../index.js', import.meta.url).href)});
+    const input = Buffer.concat(Array(200).fill(Buffer.from(${JSON.stringify(example.input.toString('latin1'))}, 'latin1')));
+    await convert(input).then(() => console.log('converted'), (e) => console.log(e.name, e.message));
+  `;
+  const result = spawnSync(process.execPath, ['--no-warnings', '--input-type=module', '-e', script],
+                           { encoding: 'utf8' });
+  assert.equal(result.stderr, '');
+  assert.equal(result.stdout, 'RangeError xyz2geo: the output passes 100000 bytes, the length of the ' +
+               'longest Uint8Array of this engine; convert() gives the output in one, run() gives it ' +
+               'to a write() of your own\n');
 });

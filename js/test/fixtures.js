@@ -4,7 +4,10 @@
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 
-export const repository = fileURLToPath(new URL('../../', import.meta.url));
+// The tests run on the package as the build stages it (build/wasm/npm for the presets);
+// the fixtures are the source tree's, which ctest names in XYZ2GEO_SOURCE.
+export const repository = `${process.env.XYZ2GEO_SOURCE ??
+                            fileURLToPath(new URL('../../../../', import.meta.url))}/`;
 export const command = fileURLToPath(new URL('../bin/xyz2geo.js', import.meta.url));
 
 function optional(path) {

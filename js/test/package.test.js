@@ -35,15 +35,18 @@ before(() => {
 
 after(() => rmSync(work, { recursive: true, force: true }));
 
-test('the tarball holds the package\'s files and nothing else', () => {
-  const listing = execFileSync('tar', ['-tzf', join(work, `xyz2geo-${version}.tgz`)], { encoding: 'utf8' });
-  assert.deepEqual(listing.trim().split('\n').sort(), [
-    'package/LICENSE', 'package/README.md', 'package/bin/xyz2geo.js', 'package/browser.js',
-    'package/command.js', 'package/geodesy.js', 'package/host.d.ts', 'package/host.js',
-    'package/index.d.ts', 'package/index.js', 'package/node-worker.js', 'package/offthread.js',
-    'package/package.json', 'package/ring.js', 'package/sync.js', 'package/worker.js',
-    'package/xyz2geo-geodesy.wasm', 'package/xyz2geo.wasm',
-  ]);
+// What package.json names, with the files that npm always packs; each 0644 but the
+// command's script, 0755, whatever the umask of the build and the checkout.
+test('the tarball holds the package\'s files and nothing else, with fixed modes', () => {
+  const manifest = JSON.parse(readFileSync(join(packageFolder, 'package.json'), 'utf8'));
+  const expected = ['LICENSE', 'README.md', 'package.json', ...manifest.files]
+    .map((name) => `${name === manifest.bin.xyz2geo ? '-rwxr-xr-x' : '-rw-r--r--'} package/${name}`);
+  const listing = execFileSync('tar', ['-tvzf', join(work, `xyz2geo-${version}.tgz`)], { encoding: 'utf8' });
+  const members = listing.trim().split('\n').map((line) => {
+    const fields = line.split(/\s+/);
+    return `${fields[0]} ${fields[fields.length - 1]}`;
+  });
+  assert.deepEqual(members.sort(), [...new Set(expected)].sort());
 });
 
 test('npx runs the installed command with the native bytes and statuses', () => {
@@ -80,6 +83,7 @@ test('a strict TypeScript consumer accepts the types', (t) => {
              type ProgramStreams } from 'xyz2geo';
     import { Ellipsoid, init, toGeodetic, toGeodeticBatch, type GeodeticBatch } from 'xyz2geo';
     import { runProgram } from 'xyz2geo/host.js';
+    import { descriptorStreams } from 'xyz2geo/descriptors.js';
 
     const result: Conversion = await convert(new TextEncoder().encode(' adjusted point\\n'));
     const bytes: Uint8Array = result.stdout;
@@ -102,11 +106,13 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     const piped: ReadableStream<Uint8Array> = new Blob([]).stream().pipeThrough(stream());
     const failed = (error: unknown): number => (error instanceof ConversionError ? error.status + error.stderr.length : 0);
     const direct: (module: WebAssembly.Module, io: ProgramStreams) => number = runProgram;
+    const own: ProgramStreams = descriptorStreams(0, 1, 2);
+    await convert(new SharedArrayBuffer(8));
     // @ts-expect-error a string is no listing's bytes
     await convert('text');
     // @ts-expect-error only standard output and standard error are written
     const wrong: ProgramStreams = { read: () => 0, write: (fd: 0) => { void fd; } };
-    export { status, streamed, direct, wrong, handed, held, piped, failed, latitudeDeg, batch, bessel };
+    export { status, streamed, direct, own, wrong, handed, held, piped, failed, latitudeDeg, batch, bessel };
   `);
   const result = spawnSync(process.execPath, [tsc, '--strict', '--module', 'nodenext',
                                               '--target', 'es2022', '--noEmit', 'consumer.ts'],

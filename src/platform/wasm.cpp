@@ -13,8 +13,8 @@ namespace platform {
 namespace {
 
 // Descriptors 0, 1 and 2 through wasi-libc's read and write (WASI's fd_read and
-// fd_write), their kinds through fstat (fd_fdstat_get), the end through _Exit
-// (proc_exit). A WASI host has no signals and no terminal to drop typed input from:
+// fd_write), their kinds through fstat (fd_filestat_get, whose filetype is all the
+// host fills in; fd_fdstat_get is not imported), the end through _Exit (proc_exit). A WASI host has no signals and no terminal to drop typed input from:
 // a host that reads from a terminal decides that itself.
 class wasm_streams final : public listing::streams {
 public:
