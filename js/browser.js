@@ -62,6 +62,7 @@ const platform = {
     worker.onmessageerror = () => onFailure(new Error('xyz2geo: a message of the worker was lost'));
     return worker;
   },
+  longestArray: async () => Number.MAX_SAFE_INTEGER,
   blobInWorker: true,
 };
 

@@ -47,10 +47,16 @@ function loadedModule() {
   return compiled;
 }
 
+// Node's longest Uint8Array, from node:buffer (2^32 bytes in Node 18 to 21).
+const nodeBuffer = 'node:buffer';
+
 // Node's worker threads, and a Blob read through the ring (Node has no FileReaderSync).
+// The worker takes the process's options but --input-type, which only a script given as
+// text may have.
 const platform = {
   startWorker(onMessage, onFailure) {
-    const worker = new Worker(new URL('./node-worker.js', import.meta.url));
+    const execArgv = process.execArgv.filter((option) => !option.startsWith('--input-type'));
+    const worker = new Worker(new URL('./node-worker.js', import.meta.url), { execArgv });
     worker.on('message', onMessage);
     worker.on('error', onFailure);
     worker.on('exit', (code) => {
@@ -58,6 +64,7 @@ const platform = {
     });
     return worker;
   },
+  longestArray: async () => (await import(nodeBuffer)).constants.MAX_LENGTH,
   blobInWorker: false,
 };
 

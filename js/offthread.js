@@ -4,7 +4,7 @@
 // SPDX-License-Identifier: MIT
 //
 // A platform is { startWorker(onMessage, onFailure) -> { postMessage, terminate },
-// blobInWorker }: blobInWorker says whether the worker reads a Blob itself (a browser's
+// longestArray() -> Promise of a length, blobInWorker }: blobInWorker says whether the worker reads a Blob itself (a browser's
 // FileReaderSync) or takes it through the ring from this thread (Node).
 import {
   ABORTED, ENDED, GONE, INPUT_READ, INPUT_SIGNAL, INPUT_STATE, INPUT_WRITTEN, OUTPUT_HELD,
@@ -127,7 +127,9 @@ class Held {
   #pieces = [];
   length = 0;
 
-  constructor() {
+  // most: the length of the engine's longest Uint8Array.
+  constructor(most) {
+    this.most = most;
     try {
       this.#memory = new WebAssembly.Memory({ initial: 0, maximum: mostPages });
     } catch {
@@ -137,6 +139,10 @@ class Held {
 
   add(piece) {
     const length = this.length + piece.length;
+    if (length > this.most)
+      throw new RangeError(`xyz2geo: the output passes ${this.most} bytes, the length of the ` +
+                           'longest Uint8Array of this engine; convert() gives the output in ' +
+                           'one, run() gives it to a write() of your own');
     if (this.#memory === null) {
       this.#pieces.push(piece);
     } else {
@@ -191,10 +197,10 @@ export function convertOffThread(platform, loading, input, options) {
     task = { input: { bytes } };
     handed = [bytes.buffer];
   }
-  return loading().then((module) => new Promise((resolve, reject) => {
+  return Promise.all([loading(), platform.longestArray()]).then(([module, most]) => new Promise((resolve, reject) => {
     task.module = module;
     const feeder = task.input === 'ring' ? new Feeder(task.shared) : null;
-    const stdout = new Held();
+    const stdout = new Held(most);
     const fail = (error) => {
       feeder?.stop(error);
       reject(error);
