@@ -14,13 +14,52 @@ export interface Conversion {
   status: number;
 }
 
+/** How convert() takes its input. */
+export interface ConvertOptions {
+  /**
+   * Hands the input's buffer to the worker instead of copying it, when the input fills
+   * its buffer (an ArrayBuffer, or a view of all of one): the caller's buffer is
+   * detached at the call. Otherwise the input is copied.
+   */
+  transfer?: boolean;
+}
+
 /**
- * Runs the program on a whole listing, copied when called. A string is refused with a
- * TypeError: encode it first (`new TextEncoder().encode(text)`), as the program reads
- * raw bytes; so are a Blob and a detached buffer. An output longer than the engine's
- * longest Uint8Array (2^32 bytes in Node 18 to 21) rejects with a RangeError.
+ * Runs the program on a whole listing on a worker (a worker thread in Node, a Web Worker
+ * in browsers), so that the calling thread goes on meanwhile. The input is taken as it is
+ * at the call; a Blob or File is read in slices. A string is refused with a TypeError:
+ * encode it first (`new TextEncoder().encode(text)`), as the program reads raw bytes; so
+ * is a detached buffer. An output beyond 4 GiB rejects with a RangeError: stream() has no
+ * such limit.
  */
-export function convert(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView): Promise<Conversion>;
+export function convert(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView | Blob,
+                        options?: ConvertOptions): Promise<Conversion>;
+
+/**
+ * Runs the program on a whole listing on the calling thread, which it holds until the
+ * run ends. In Node the module is compiled here if it is not yet; in browsers only after
+ * `await compiledModule()`.
+ */
+export function convertSync(input: Uint8Array | ArrayBuffer | SharedArrayBuffer | ArrayBufferView): Conversion;
+
+/**
+ * How a run of stream() ended when it did not end at the end of its input: the readable
+ * side errors with it after the output the program wrote.
+ */
+export class ConversionError extends Error {
+  /** 1 after a failure report, 666 after the stop. */
+  readonly status: number;
+  /** Standard error: the failure report, or nothing. */
+  readonly stderr: Uint8Array;
+}
+
+/**
+ * The program as a transform stream of bytes on a worker: the listing is written to
+ * `writable`, its standard output read from `readable`, with backpressure both ways. In
+ * browsers only where the page is cross-origin isolated (SharedArrayBuffer); elsewhere
+ * it throws an Error that says so.
+ */
+export function stream(): { writable: WritableStream<BufferSource>; readable: ReadableStream<Uint8Array> };
 
 /**
  * Runs the program on streams given as callbacks and gives its exit status. A write

@@ -1,167 +1,94 @@
-// xyz2geo for JavaScript: the program compiled to WebAssembly, run on bytes in memory
-// or on streams given as callbacks.
+// xyz2geo for JavaScript in Node: the program compiled to WebAssembly, run on bytes in
+// memory, on callbacks or as a stream, on a worker thread or on the calling thread.
 // SPDX-License-Identifier: MIT
-import { runProgram } from './host.js';
+import { readFileSync } from 'node:fs';
+import { readFile } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { Worker } from 'node:worker_threads';
+
+import { convertOffThread, streamOffThread } from './offthread.js';
+import { convertWith, runWith } from './sync.js';
+
+export { ConversionError } from './offthread.js';
 
 export * from './geodesy.js';
 
 const wasmUrl = new URL('./xyz2geo.wasm', import.meta.url);
 
 let compiling = null;
+let compiled = null;
 
-// The module, compiled once per process: from the file beside this one in Node, fetched
-// from beside it elsewhere.
+const unreadable = (error) =>
+  new Error(`xyz2geo: cannot read the program ${fileURLToPath(wasmUrl)}: ${error.message}`);
+
+// The module, compiled once per process from the file beside this one.
 export function compiledModule() {
+  if (compiled !== null) return Promise.resolve(compiled);
   if (compiling === null) {
-    compiling = (async () => {
-      if (typeof process === 'object' && process !== null && process.versions?.node) {
-        const { readFile } = await import('node:fs/promises');
-        return WebAssembly.compile(await readFile(wasmUrl));
-      }
-      const response = await fetch(wasmUrl);
-      if (!response.ok) throw new Error(`xyz2geo.wasm: ${response.status} ${response.statusText}`);
-      return WebAssembly.compile(await response.arrayBuffer());
-    })();
-    compiling.catch(() => {
-      compiling = null;
+    compiling = readFile(wasmUrl).then(WebAssembly.compile, (error) => {
+      throw unreadable(error);
     });
+    compiling.then((module) => { compiled = module; }, () => { compiling = null; });
   }
   return compiling;
 }
 
-// The input as bytes, copied as it is when the call is made, so that the caller may
-// reuse its buffer at once: a Uint8Array, an ArrayBuffer, a SharedArrayBuffer or any
-// view of one, its offset and length honoured. A string is refused rather than encoded
-// in a guessed way; a Blob, which a synchronous form cannot read, and a buffer that has
-// been transferred elsewhere (detached), with what to pass instead.
-function inputBytes(input, form = 'convert()') {
-  if (typeof input === 'string')
-    throw new TypeError(`xyz2geo: ${form} takes bytes, not a string; encode it first, ` +
-                        'e.g. new TextEncoder().encode(text)');
-  if (typeof Blob === 'function' && input instanceof Blob)
-    throw new TypeError(`xyz2geo: ${form} takes bytes, not a Blob or File: pass ` +
-                        'new Uint8Array(await blob.arrayBuffer())');
-  const view = ArrayBuffer.isView(input) || input instanceof ArrayBuffer ||
-               (typeof SharedArrayBuffer === 'function' && input instanceof SharedArrayBuffer);
-  if (!view)
-    throw new TypeError(`xyz2geo: ${form} takes a Uint8Array, an ArrayBuffer, a ` +
-                        'SharedArrayBuffer or a view of one');
-  try {
-    if (ArrayBuffer.isView(input))
-      return new Uint8Array(input.buffer, input.byteOffset, input.byteLength).slice();
-    return new Uint8Array(input).slice();
-  } catch (error) {
-    // Only a detached buffer makes a view of a buffer fail.
-    if (!(error instanceof TypeError)) throw error;
-    throw new TypeError(`xyz2geo: ${form} was given a detached ArrayBuffer, one whose bytes ` +
-                        'have been transferred elsewhere (to a worker, say): pass the bytes ' +
-                        'before the transfer, or a copy of them', { cause: error });
+// The module now: compiled on this thread if no compilation has finished yet.
+function loadedModule() {
+  if (compiled === null) {
+    let bytes;
+    try {
+      bytes = readFileSync(wasmUrl);
+    } catch (error) {
+      throw unreadable(error);
+    }
+    compiled = new WebAssembly.Module(bytes);
   }
+  return compiled;
 }
 
-// Output gathered in pieces and joined once at the end: a piece is about 1 MiB, or one
-// write where a write is larger.
-const pieceSize = 1 << 20;
-
-// The output of convert() is one Uint8Array, which an engine makes no longer than its
-// own limit (2^32 bytes in Node 18 to 21, 2^53 - 1 from 22 on 64-bit machines): a run
-// whose output would pass it stops there with a RangeError that names the limit, rather
-// than at the end with the engine's own. A listing of such an output goes through run().
-// Node's limit comes from node:buffer, by an import whose name is a variable so that no
-// bundler for browsers follows it.
-let largestArray = null;
+// Node's longest Uint8Array, from node:buffer (2^32 bytes in Node 18 to 21).
 const nodeBuffer = 'node:buffer';
 
-async function findLargestArray() {
-  if (largestArray !== null) return;
-  largestArray = Number.MAX_SAFE_INTEGER;
-  if (typeof process === 'object' && process !== null && process.versions?.node) {
-    const { constants } = await import(/* webpackIgnore: true */ /* @vite-ignore */ nodeBuffer);
-    largestArray = constants.MAX_LENGTH;
+// Node's worker threads, and a Blob read through the ring (Node has no FileReaderSync).
+// The worker takes the process's options but --input-type, which only a script given as
+// text may have.
+const platform = {
+  startWorker(onMessage, onFailure) {
+    const execArgv = process.execArgv.filter((option) => !option.startsWith('--input-type'));
+    const worker = new Worker(new URL('./node-worker.js', import.meta.url), { execArgv });
+    worker.on('message', onMessage);
+    worker.on('error', onFailure);
+    worker.on('exit', (code) => {
+      onFailure(new Error(`xyz2geo: the worker thread stopped (exit code ${code}) before the run ended`));
+    });
+    return worker;
+  },
+  longestArray: async () => (await import(nodeBuffer)).constants.MAX_LENGTH,
+  blobInWorker: false,
+};
+
+// Runs the program on a whole listing on a worker thread and gives its standard output,
+// its standard error and its exit status (0, 1 or 666).
+export function convert(input, options) {
+  try {
+    return convertOffThread(platform, compiledModule, input, options);
+  } catch (error) {
+    return Promise.reject(error);
   }
 }
 
-function tooLong(limit) {
-  const longest = 'the length of the longest Uint8Array of this engine';
-  const passed = limit === null ? longest : `${limit} bytes, ${longest}`;
-  return new RangeError(`xyz2geo: the output passes ${passed}; convert() gives the output in ` +
-                        'one, run() gives it to a write() of your own');
+// convert() on this thread, which it holds until the run ends.
+export function convertSync(input) {
+  return convertWith(loadedModule(), input);
 }
 
-class Gathered {
-  constructor() {
-    this.pieces = [];
-    this.piece = null;
-    this.used = 0;
-    this.length = 0;
-  }
-
-  append(bytes) {
-    if (this.length + bytes.length > largestArray) throw tooLong(largestArray);
-    let from = 0;
-    while (from < bytes.length) {
-      if (this.piece === null || this.used === this.piece.length) {
-        if (this.piece !== null) this.pieces.push(this.piece);
-        this.piece = new Uint8Array(Math.max(pieceSize, bytes.length - from));
-        this.used = 0;
-      }
-      const n = Math.min(bytes.length - from, this.piece.length - this.used);
-      this.piece.set(bytes.subarray(from, from + n), this.used);
-      this.used += n;
-      from += n;
-    }
-    this.length += bytes.length;
-  }
-
-  joined() {
-    let all;
-    try {
-      all = new Uint8Array(this.length);
-    } catch (error) {
-      // An engine whose limit is not known beforehand.
-      if (error instanceof RangeError && /length/i.test(error.message)) throw tooLong(null);
-      throw error;
-    }
-    let at = 0;
-    for (const piece of this.pieces) {
-      all.set(piece, at);
-      at += piece.length;
-    }
-    if (this.piece !== null) all.set(this.piece.subarray(0, this.used), at);
-    return all;
-  }
+// The program as a transform stream of bytes, on a worker thread.
+export function stream() {
+  return streamOffThread(platform, compiledModule);
 }
 
-// Runs the program on a whole listing in memory and gives its standard output, its
-// standard error and its exit status (0, 1 or 666).
-export async function convert(input) {
-  const bytes = inputBytes(input);
-  const module = await compiledModule();
-  await findLargestArray();
-  let position = 0;
-  const out = new Gathered();
-  const err = new Gathered();
-  const status = runProgram(module, {
-    read(view) {
-      const n = Math.min(view.length, bytes.length - position);
-      view.set(bytes.subarray(position, position + n));
-      position += n;
-      return n;
-    },
-    write(fd, data) {
-      (fd === 1 ? out : err).append(data);
-    },
-  });
-  return { stdout: out.joined(), stderr: err.joined(), status };
-}
-
-// Runs the program on streams given as callbacks (see host.js for their contract:
-// read(view) -> count, write(fd, bytes), isCharacterDevice(fd) optional) and gives its
-// exit status. A write that throws an Error with a code (ENOSPC, EDQUOT, EACCES, EPERM,
-// EPIPE, ...) meets the program as that failure of the write does on Linux.
-export async function run(io) {
-  if (io === null || typeof io !== 'object' || typeof io.read !== 'function' ||
-      typeof io.write !== 'function')
-    throw new TypeError('xyz2geo: run() takes an object with the functions read and write');
-  return runProgram(await compiledModule(), io);
+// Runs the program on streams given as callbacks, on this thread (see host.js).
+export function run(io) {
+  return runWith(compiledModule, io);
 }

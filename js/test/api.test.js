@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
 
-import { convert, run } from '../index.js';
+import { convert, convertSync, run } from '../index.js';
 import { concat, fixtures, memoryInput } from './fixtures.js';
 
 const example = fixtures.find((f) => f.name === 'listing');
@@ -59,7 +59,7 @@ test('convert takes the input as it is when called', async () => {
   assert.equal(result.status, 0);
 });
 
-test('convert says what to pass in place of a detached buffer or a Blob', async () => {
+test('convert says what to pass in place of a detached buffer, convertSync in place of a Blob', async () => {
   const detached = new ArrayBuffer(16);
   const views = [new Uint8Array(detached), new DataView(detached, 4), new Float64Array(detached, 8)];
   structuredClone(detached, { transfer: [detached] });
@@ -70,10 +70,10 @@ test('convert says what to pass in place of a detached buffer or a Blob', async 
                'transferred elsewhere (to a worker, say): pass the bytes before the transfer, ' +
                'or a copy of them',
     });
-  await assert.rejects(convert(new Blob([example.input])), {
+  assert.throws(() => convertSync(new Blob([example.input])), {
     name: 'TypeError',
-    message: 'xyz2geo: convert() takes bytes, not a Blob or File: pass ' +
-             'new Uint8Array(await blob.arrayBuffer())',
+    message: 'xyz2geo: convertSync() takes bytes, not a Blob or File: pass ' +
+             'new Uint8Array(await blob.arrayBuffer()), or give it to convert()',
   });
 });
 

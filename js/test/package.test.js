@@ -79,7 +79,8 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     return;
   }
   writeFileSync(join(consumer, 'consumer.ts'), `
-    import { convert, run, type Conversion, type ProgramStreams } from 'xyz2geo';
+    import { ConversionError, convert, convertSync, run, stream, type Conversion,
+             type ProgramStreams } from 'xyz2geo';
     import { Ellipsoid, init, toGeodetic, toGeodeticBatch, type GeodeticBatch } from 'xyz2geo';
     import { runProgram } from 'xyz2geo/host.js';
     import { descriptorStreams } from 'xyz2geo/descriptors.js';
@@ -100,6 +101,10 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     void new Ellipsoid();
     const io: ProgramStreams = { read: (view) => view.length - view.length, write: (fd, data) => { void fd; void data; } };
     const streamed: number = await run(io);
+    const handed: Conversion = await convert(new Blob([]), { transfer: true });
+    const held: Conversion = convertSync(new Uint8Array(0));
+    const piped: ReadableStream<Uint8Array> = new Blob([]).stream().pipeThrough(stream());
+    const failed = (error: unknown): number => (error instanceof ConversionError ? error.status + error.stderr.length : 0);
     const direct: (module: WebAssembly.Module, io: ProgramStreams) => number = runProgram;
     const own: ProgramStreams = descriptorStreams(0, 1, 2);
     await convert(new SharedArrayBuffer(8));
@@ -107,7 +112,7 @@ test('a strict TypeScript consumer accepts the types', (t) => {
     await convert('text');
     // @ts-expect-error only standard output and standard error are written
     const wrong: ProgramStreams = { read: () => 0, write: (fd: 0) => { void fd; } };
-    export { status, streamed, direct, own, wrong, latitudeDeg, batch, bessel };
+    export { status, streamed, direct, own, wrong, handed, held, piped, failed, latitudeDeg, batch, bessel };
   `);
   const result = spawnSync(process.execPath, [tsc, '--strict', '--module', 'nodenext',
                                               '--target', 'es2022', '--noEmit', 'consumer.ts'],
