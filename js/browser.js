@@ -17,6 +17,7 @@ let compiled = null;
 
 // The module, fetched and compiled once per page or worker. Each failure names the URL
 // it tried: a bundle that left the file behind answers 404 there.
+/** @type {typeof import('./index.js').compiledModule} */
 export function compiledModule() {
   if (compiled !== null) return Promise.resolve(compiled);
   if (compiling === null) {
@@ -68,6 +69,7 @@ const platform = {
 
 // Runs the program on a whole listing on a Web Worker and gives its standard output, its
 // standard error and its exit status (0, 1 or 666).
+/** @type {typeof import('./index.js').convert} */
 export function convert(input, options) {
   try {
     return convertOffThread(platform, compiledModule, input, options);
@@ -77,17 +79,20 @@ export function convert(input, options) {
 }
 
 // convert() on this thread, which it holds until the run ends; after compiledModule().
+/** @type {typeof import('./index.js').convertSync} */
 export function convertSync(input) {
   return convertWith(loadedModule(), input);
 }
 
 // The program as a transform stream of bytes, on a Web Worker; only where the page is
 // cross-origin isolated.
+/** @type {typeof import('./index.js').stream} */
 export function stream() {
   return streamOffThread(platform, compiledModule);
 }
 
 // Runs the program on streams given as callbacks, on this thread (see host.js).
+/** @type {typeof import('./index.js').run} */
 export function run(io) {
   return runWith(compiledModule, io);
 }

@@ -39,6 +39,7 @@ export function writeAll(write, fd, bytes) {
 // in between, so that a failure of a write reaches the program at the record that met
 // it. A pipe whose reader has gone (EPIPE) does not come back: its later writes fail at
 // once with the same error, without a call that would throw again.
+/** @type {typeof import('./descriptors.js').descriptorStreams} */
 export function descriptorStreams(input = 0, output = 1, error = 2) {
   const descriptors = [input, output, error];
   const gone = [null, null, null];

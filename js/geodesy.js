@@ -12,15 +12,19 @@ export const geodesyWasmUrl = new URL('./xyz2geo-geodesy.wasm', import.meta.url)
 
 // The outcomes of a conversion, in the order of the header's enumeration: the value
 // of each in a batch's outcomes is its index here.
+/** @typedef {import('./index.js').Outcome} Outcome */
+/** @type {typeof import('./index.js').outcomeNames} */
 export const outcomeNames = Object.freeze([
   'converged', 'not_settled', 'invalid_operation', 'division_by_zero', 'overflow',
 ]);
 const outcomeCode = new Map(outcomeNames.map((name, code) => [name, code]));
 
+/** @type {any} */
 let wasm = null;      // the instance's exports, once loaded
 let loading = null;   // the Promise of init(), while it runs
 let descriptions = [];
 let memory = null;
+/** @type {any} */
 let values = null;    // Float64Array over the module's result area
 let batchIn = null;
 let batchOut = null;
@@ -44,7 +48,7 @@ function views() {
 function start(module) {
   if (wasm !== null) return;
   const instance = new WebAssembly.Instance(module, {});
-  instance.exports._initialize();
+  /** @type {() => void} */ (instance.exports._initialize)();
   wasm = instance.exports;
   memory = wasm.memory;
   values = null;
@@ -87,7 +91,8 @@ async function readNodeFile(url) {
 
 async function compileFrom(source) {
   if (source instanceof WebAssembly.Module) return source;
-  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source)) return WebAssembly.compile(source);
+  if (source instanceof ArrayBuffer || ArrayBuffer.isView(source))
+    return WebAssembly.compile(/** @type {BufferSource} */ (source));
   if (typeof Response === 'function' && source instanceof Response) {
     if (!source.ok)
       throw new Error(`xyz2geo: ${source.url || 'xyz2geo-geodesy.wasm'}: ${source.status} ${source.statusText}`);
@@ -119,6 +124,7 @@ async function compileFrom(source) {
 // Loads the module, once: from source when given (a WebAssembly.Module, its bytes, a
 // URL or a Response), otherwise from xyz2geo-geodesy.wasm beside this file. Every
 // function below may be called synchronously once the Promise has resolved.
+/** @type {typeof import('./index.js').init} */
 export function init(source) {
   if (wasm !== null) return Promise.resolve();
   if (loading === null) {
@@ -132,6 +138,7 @@ export function init(source) {
 
 // Loads the module synchronously: from source when given (a WebAssembly.Module or its
 // bytes), otherwise, in Node, from xyz2geo-geodesy.wasm beside this file.
+/** @type {typeof import('./index.js').initSync} */
 export function initSync(source) {
   if (wasm !== null) return;
   if (source === undefined) {
@@ -168,6 +175,14 @@ const grs80Flag = Symbol('xyz2geo.grs80');
 let grs80Ellipsoid = null;
 
 export class Ellipsoid {
+  /**
+   * @param {symbol} token `making`, which only this file has
+   * @param {number} grs80 1 for the program's GRS 80, otherwise 0
+   * @param {number} a semi-major axis, metres
+   * @param {number} f flattening
+   * @param {number} e2 first eccentricity squared
+   * @param {number} b semi-minor axis, metres
+   */
   constructor(token, grs80, a, f, e2, b) {
     if (token !== making)
       throw new TypeError('xyz2geo: an Ellipsoid comes from Ellipsoid.grs80(), ' +
@@ -218,23 +233,28 @@ function ellipsoidOf(name, e) {
 
 // The outcome in words, as the header's describe gives it: a name of outcomeNames or
 // its value in a batch's outcomes.
+/** @type {typeof import('./index.js').describe} */
 export function describe(outcome) {
   loaded('describe');
   const code = typeof outcome === 'number' ? outcome : outcomeCode.get(outcome);
-  return Number.isInteger(code) && code >= 0 && code < outcomeNames.length
+  return code !== undefined && Number.isInteger(code) && code >= 0 && code < outcomeNames.length
     ? descriptions[code] : descriptions[outcomeNames.length];
 }
 
 // Earth-centred xM, yM, zM (metres) to latitude and longitude (degrees and radians) and
 // height (metres) on the ellipsoid, GRS 80 when left out. The position is there only
 // when the outcome is 'converged'; otherwise it is null and the outcome says why.
+/** @type {typeof import('./index.js').toGeodetic} */
 export function toGeodetic(xM, yM, zM, ellipsoid) {
   loaded('toGeodetic');
   numbers('toGeodetic', xM, yM, zM);
   const e = ellipsoidOf('toGeodetic', ellipsoid);
   const code = wasm.xyz2geo_to_geodetic(e[grs80Flag], e.semiMajorAxisM, e.flattening, xM, yM, zM);
-  if (code !== 0)
-    return { outcome: outcomeNames[code], description: descriptions[code], position: null };
+  // Every code but 0 is an outcome without a position.
+  if (code !== 0) {
+    const outcome = /** @type {Exclude<Outcome, 'converged'>} */ (outcomeNames[code]);
+    return { outcome, description: descriptions[code], position: null };
+  }
   views();
   return {
     outcome: 'converged',
@@ -282,6 +302,7 @@ function outputArray(name, what, type, given, length, input) {
 // left out; given, they are written from their start and returned, so that a loop over
 // batches allocates no array. out may be xyzM itself. notConverged counts the points
 // whose outcome is not 'converged'.
+/** @type {typeof import('./index.js').toGeodeticBatch} */
 export function toGeodeticBatch(xyzM, out, outcomes, ellipsoid) {
   loaded('toGeodeticBatch');
   const name = 'toGeodeticBatch';
@@ -317,11 +338,13 @@ function cartesian(name, degrees, latitude, longitude, heightM, ellipsoid) {
 
 // Latitude and longitude (degrees) and height (metres) to Earth-centred x, y, z
 // (metres), in closed form.
+/** @type {typeof import('./index.js').toCartesianDeg} */
 export function toCartesianDeg(latitudeDeg, longitudeDeg, heightM, ellipsoid) {
   return cartesian('toCartesianDeg', 1, latitudeDeg, longitudeDeg, heightM, ellipsoid);
 }
 
 // As toCartesianDeg, with latitude and longitude in radians.
+/** @type {typeof import('./index.js').toCartesianRad} */
 export function toCartesianRad(latitudeRad, longitudeRad, heightM, ellipsoid) {
   return cartesian('toCartesianRad', 0, latitudeRad, longitudeRad, heightM, ellipsoid);
 }
@@ -344,17 +367,20 @@ function cartesianBatch(name, degrees, points, out, ellipsoid) {
 
 // toCartesianDeg on every point of latLonHeight (latitudeDeg, longitudeDeg, heightM,
 // ...): x, y, z of each in out, made when left out, which may be latLonHeight itself.
+/** @type {typeof import('./index.js').toCartesianDegBatch} */
 export function toCartesianDegBatch(latLonHeight, out, ellipsoid) {
   return cartesianBatch('toCartesianDegBatch', 1, latLonHeight, out, ellipsoid);
 }
 
 // As toCartesianDegBatch, with latitude and longitude in radians.
+/** @type {typeof import('./index.js').toCartesianRadBatch} */
 export function toCartesianRadBatch(latLonHeight, out, ellipsoid) {
   return cartesianBatch('toCartesianRadBatch', 0, latLonHeight, out, ellipsoid);
 }
 
 // An angle (radians) as the program splits it: sign (+1 or -1), degrees, minutes and
 // seconds of its magnitude; null for an angle that is not finite.
+/** @type {typeof import('./index.js').splitAngle} */
 export function splitAngle(angleRad) {
   loaded('splitAngle');
   if (typeof angleRad !== 'number') throw new TypeError('xyz2geo: splitAngle() takes a number');
@@ -365,6 +391,7 @@ export function splitAngle(angleRad) {
 
 // Seconds in the program's unit of 0.00001 arc-second, rounded with halves away from
 // zero; null where no 64-bit integer holds the count. Every count is exact as a number.
+/** @type {typeof import('./index.js').secondsCount} */
 export function secondsCount(seconds) {
   loaded('secondsCount');
   if (typeof seconds !== 'number') throw new TypeError('xyz2geo: secondsCount() takes a number');
@@ -374,6 +401,7 @@ export function secondsCount(seconds) {
 
 // A height (metres) in whole millimetres as the program writes it, rounded with halves
 // away from zero; null where no 64-bit integer holds it.
+/** @type {typeof import('./index.js').heightMm} */
 export function heightMm(heightM) {
   loaded('heightMm');
   if (typeof heightM !== 'number') throw new TypeError('xyz2geo: heightMm() takes a number');

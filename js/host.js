@@ -90,6 +90,7 @@ function instantiate(module, wasi) {
 // A callback that returns a Promise or another thenable ends the run with a TypeError.
 // A trap of the module (a fault of the program) is thrown as the WebAssembly.RuntimeError;
 // an instance that cannot get its memory, as a RangeError with the code ENOMEM.
+/** @type {typeof import('./host.js').runProgram} */
 export function runProgram(module, io) {
   let memory = null;
   // Views of the memory, made again only when a growth of it has detached the old ones:
@@ -178,7 +179,7 @@ export function runProgram(module, io) {
   const instance = instantiate(module, wasi);
   memory = instance.exports.memory;
   try {
-    instance.exports._start();
+    /** @type {() => void} */ (instance.exports._start)();
   } catch (thrown) {
     if (thrown instanceof ProgramExit) return thrown.status;
     throw thrown;

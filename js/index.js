@@ -22,6 +22,7 @@ const unreadable = (error) =>
   new Error(`xyz2geo: cannot read the program ${fileURLToPath(wasmUrl)}: ${error.message}`);
 
 // The module, compiled once per process from the file beside this one.
+/** @type {typeof import('./index.js').compiledModule} */
 export function compiledModule() {
   if (compiled !== null) return Promise.resolve(compiled);
   if (compiling === null) {
@@ -70,6 +71,7 @@ const platform = {
 
 // Runs the program on a whole listing on a worker thread and gives its standard output,
 // its standard error and its exit status (0, 1 or 666).
+/** @type {typeof import('./index.js').convert} */
 export function convert(input, options) {
   try {
     return convertOffThread(platform, compiledModule, input, options);
@@ -79,16 +81,19 @@ export function convert(input, options) {
 }
 
 // convert() on this thread, which it holds until the run ends.
+/** @type {typeof import('./index.js').convertSync} */
 export function convertSync(input) {
   return convertWith(loadedModule(), input);
 }
 
 // The program as a transform stream of bytes, on a worker thread.
+/** @type {typeof import('./index.js').stream} */
 export function stream() {
   return streamOffThread(platform, compiledModule);
 }
 
 // Runs the program on streams given as callbacks, on this thread (see host.js).
+/** @type {typeof import('./index.js').run} */
 export function run(io) {
   return runWith(compiledModule, io);
 }

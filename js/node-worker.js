@@ -4,6 +4,9 @@ import { parentPort } from 'node:worker_threads';
 
 import { serve } from './worker.js';
 
-parentPort.once('message', (task) => {
-  serve(task, (message, transfer) => parentPort.postMessage(message, transfer));
+// A worker thread always has its parent's port.
+const port = /** @type {import('node:worker_threads').MessagePort} */ (parentPort);
+
+port.once('message', (task) => {
+  serve(task, (message, transfer) => port.postMessage(message, transfer));
 });

@@ -15,6 +15,10 @@ import { inputBytes } from './sync.js';
 // How a run that did not end at the end of its input ended, for stream(): its exit
 // status (1 after a failure report, 666 after the stop) and its standard error.
 export class ConversionError extends Error {
+  /**
+   * @param {number} status
+   * @param {Uint8Array} stderr
+   */
   constructor(status, stderr) {
     const report = new TextDecoder().decode(stderr).trim().replace(/\r\n- /g, ': ');
     super(`xyz2geo: the program ended with status ${status}${report ? `: ${report}` : ''}`);
@@ -56,11 +60,15 @@ class Run {
 // This thread's side of the ring: puts bytes in as the worker makes room, never waiting
 // in Atomics.wait (a browser's main thread may not).
 class Feeder {
+  /** @type {Int32Array} */
   #control;
+  /** @type {Uint8Array} */
   #ring;
+  /** @type {((value?: unknown) => void) | null} */
   #room = null;
   #stopped = null;
 
+  /** @param {{ control: Int32Array, ring: Uint8Array }} shared */
   constructor({ control, ring }) {
     this.#control = control;
     this.#ring = ring;
@@ -123,6 +131,7 @@ const pageBytes = 1 << 16;
 const mostPages = 65536;
 
 class Held {
+  /** @type {WebAssembly.Memory | null} */
   #memory = null;
   #pieces = [];
   length = 0;
@@ -178,6 +187,7 @@ const endedEarly = () => new Error('xyz2geo: the program ended before the end of
 // slices.
 export function convertOffThread(platform, loading, input, options) {
   const transfer = options?.transfer === true;
+  /** @type {{ input: any, shared?: any, module?: WebAssembly.Module }} */
   let task;
   let handed = [];
   let blob = null;
@@ -214,7 +224,7 @@ export function convertOffThread(platform, loading, input, options) {
           fail(error);
         }
       } else if ('room' in message) {
-        feeder.room();
+        /** @type {Feeder} */ (feeder).room();
       } else if ('end' in message) {
         feeder?.stop(endedEarly());
         resolve({ stdout: stdout.whole(), stderr: message.end.stderr, status: message.end.status });
@@ -222,7 +232,7 @@ export function convertOffThread(platform, loading, input, options) {
         fail(message.fault);
       }
     }, fail);
-    if (feeder !== null) feed(feeder, blob.stream());
+    if (feeder !== null) feed(feeder, /** @type {Blob} */ (blob).stream());
   }));
 }
 

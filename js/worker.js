@@ -57,6 +57,7 @@ function fromBlob(blob) {
 
 // Standard input from the ring: waits while it is empty and open. beforeWait() is called
 // once before each wait, so that output held back reaches the consumer first.
+/** @param {{ control: Int32Array, ring: Uint8Array }} shared */
 function fromRing({ control, ring }, post, beforeWait) {
   return (view) => {
     for (;;) {
@@ -87,6 +88,7 @@ class Posted {
   #piece = new Uint8Array(pieceBytes);
   #used = 0;
 
+  /** @param {Int32Array | null} control */
   constructor(control, post) {
     this.control = control;
     this.post = post;
@@ -112,10 +114,11 @@ class Posted {
     this.post({ output: piece }, [piece.buffer]);
     this.#piece = new Uint8Array(pieceBytes);
     this.#used = 0;
-    for (let now = held; now > outputHeldBytes &&
-         Atomics.load(this.control, OUTPUT_STATE) !== GONE;
-         now = Atomics.load(this.control, OUTPUT_HELD))
-      Atomics.wait(this.control, OUTPUT_HELD, now);
+    // Only the shared counters (control) ever hold back more than outputHeldBytes.
+    const control = /** @type {Int32Array} */ (this.control);
+    for (let now = held; now > outputHeldBytes && Atomics.load(control, OUTPUT_STATE) !== GONE;
+         now = Atomics.load(control, OUTPUT_HELD))
+      Atomics.wait(control, OUTPUT_HELD, now);
   }
 }
 
