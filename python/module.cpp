@@ -126,9 +126,6 @@ unsigned thread_count(const py::object& threads)
 // Below this many elements a thread costs more than it saves.
 constexpr py::ssize_t elements_per_thread = 16384;
 
-// Runs kernel(values, i) for every element of b, with the GIL released, on up to
-// `threads` threads that each take one contiguous part of the result. Every element
-// is computed alone, so the result is the same whatever the split.
 // Every CPU of the process's affinity mask.
 unsigned all_threads()
 {
@@ -138,6 +135,9 @@ unsigned all_threads()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// Runs kernel(values, i) for every element of b, with the GIL released, on up to
+// `threads` threads that each take one contiguous part of the result. Every element
+// is computed alone, so the result is the same whatever the split.
 template <std::size_t Inputs, class Kernel>
 void run_split(const broadcast<Inputs>& b, unsigned threads, const Kernel& kernel)
 {

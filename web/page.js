@@ -54,7 +54,7 @@ const STATUS_MEANINGS = {
     + 'records before it are in the download.',
 };
 
-// The program, compiled here once for every run, and the worker's code as a blob: URL.
+// The program, compiled here once for all the runs, and the worker's code as a blob: URL.
 let program;
 let workerUrl;
 try {

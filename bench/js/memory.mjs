@@ -9,8 +9,8 @@
 //
 // GEN is the listing generator of a benchmark build (build/bench/bench/gen); the listing
 // is about MEGABYTES (default 200) for the conversions in memory and STREAM_MEGABYTES
-// (default 1024) for the stream. The package is the one beside this folder (js/), with
-// its xyz2geo.wasm from a WebAssembly build.
+// (default 1024) for the stream. The package is the one that a WebAssembly build stages
+// in build/wasm/npm.
 import { spawn, spawnSync } from 'node:child_process';
 import { closeSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -22,7 +22,7 @@ const [mode, ...rest] = process.argv.slice(2);
 const megabyte = 1 << 20;
 // A marker of the generator's listings takes about 156.5 bytes.
 const markersFor = (megabytes) => String(Math.round((megabytes * megabyte) / 156.5));
-const packageUrl = new URL('../../js/index.js', import.meta.url);
+const packageUrl = new URL('../../build/wasm/npm/index.js', import.meta.url);
 const peak = () => process.resourceUsage().maxRSS * 1024;
 
 // One measurement, in a process of its own: the listing of the file given, read whole.

@@ -13,12 +13,11 @@ namespace {
 // The constants block of the filter, made by the filter's own make_geocon when this is
 // compiled: its pi and degrees per radian are then those of the program, bit for bit.
 constexpr geodesy::geocon filter_gc = geodesy::make_geocon();
-const geodesy::geocon& filter_constants() { return filter_gc; }
 
 // The filter's constants with the ellipsoid e in place of GRS 80.
 geodesy::geocon constants(const ellipsoid& e)
 {
-    geodesy::geocon gc = filter_constants();
+    geodesy::geocon gc = filter_gc;
     gc.a = e.semi_major_axis_m();
     gc.e2 = e.eccentricity_squared();
     return gc;
@@ -94,7 +93,7 @@ cartesian_position to_cartesian_rad(const ellipsoid& e, double latitude_rad, dou
 cartesian_position to_cartesian_deg(const ellipsoid& e, double latitude_deg, double longitude_deg,
                                     double height_m) noexcept
 {
-    const double rad = filter_constants().rad;
+    const double rad = filter_gc.rad;
     return to_cartesian_rad(e, latitude_deg / rad, longitude_deg / rad, height_m);
 }
 
@@ -107,7 +106,7 @@ std::optional<dms> split_angle(double angle_rad) noexcept
     // forever for a large one: beyond three half turns the whole turns go first, by
     // an exact remainder, and todms adds the last one. The program's own angles lie
     // within [-pi, pi] and take the same path as there.
-    const geodesy::geocon& gc = filter_constants();
+    const geodesy::geocon& gc = filter_gc;
     double angle = angle_rad;
     if (std::fabs(angle) > 3.0 * gc.pi)
         angle = std::fmod(angle, 2.0 * gc.pi);

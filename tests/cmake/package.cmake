@@ -1,10 +1,11 @@
-# Builds both Debian packages from a configuration of its own (the package preset), then
+# Builds the Debian packages from a configuration of its own (the package preset), then
 # checks each: lintian finds no error and no warning, the changelog's version is the
 # package's, the compressed files are exactly what gzip -9n makes, and the package holds
 # exactly its files, with their modes. Then a consumer of the libraries is built and run
-# against what ships, by CMake, by a plain compiler line and by pkg-config: against both
-# packages unpacked into one root, the TGZ archive unpacked in a folder of its own, and
-# a stripped install.
+# against what ships, by CMake, by a plain compiler line and by pkg-config: against the
+# program's and the libraries' packages unpacked into one root, the TGZ archive unpacked
+# in a folder of its own, and a stripped install. Where the Python module is built, its
+# package is checked too (python_package.cmake).
 #   cmake -DSOURCE=dir -DWORK=dir -DVERSION=x.y.z -DMAKE_PROGRAM=path -DCXX=path
 #         -DGENERATOR=name -DCPACK=path -DTOOLS=lintian=lintian,... -P package.cmake
 # TOOLS names the tools it needs with their Debian packages; without them it is skipped.
