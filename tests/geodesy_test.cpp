@@ -1,9 +1,11 @@
 // The installed conversion: ellipsoids, to_geodetic, split_angle and the record's units.
 // SPDX-License-Identifier: MIT
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <xyz2geo/geodesy.hpp>
@@ -243,6 +245,56 @@ TEST(to_geodetic, names_what_it_cannot_convert_and_gives_no_position)
         const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, row.x, row.y, row.z);
         EXPECT_EQ(r.status, row.expected);
         EXPECT_FALSE(r.position);
+    }
+}
+
+TEST(to_geodetic_batch, gives_the_single_calls_bits_in_every_place_of_a_batch)
+{
+    // Points of every outcome, and near-surface points whose iterations take from two to
+    // eleven estimates, so that points that converge side by side stop at different steps.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> xyz = {
+        0, 0, 0,  0, 0, 6356752.314,  -0.0, 0, -1e10,  1e-200, -1e-200, 6356753.314,
+        49294, 0, 6333871,  42697.672916119336, 0, 1e-5,  42697.672916119336, 0, 0,
+        1e-100, 0, 1e300,  1e155, 0, 0,  1e150, 0, 1e305,  10000, 0, 10000,
+        nan, 0, 0,  4075539.506, 931735.388, nan,  inf, nan, 0,  inf, 0, 0,
+        4075539.506, 931735.388, -inf,  6378137, 0, 0,  -6378137, -0.0, 0,
+    };
+    for (int i = 0; i < 700; ++i) {
+        const xyz2geo::cartesian_position c = xyz2geo::to_cartesian_deg(
+            grs80, -90.0 + 180.0 * i / 699.0, -179.5 + 0.51 * i, -11000.0 + 73.0 * i);
+        xyz.insert(xyz.end(), {c.x_m, c.y_m, c.z_m});
+    }
+    const std::size_t points = xyz.size() / 3;
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    // From every first point up to four in, with counts not a multiple of four.
+    for (std::size_t first = 0; first < 4; ++first) {
+        const std::size_t count = points - first;
+        std::vector<double> out(3 * count);
+        std::vector<outcome> outcomes(count);
+        const std::size_t failed = xyz2geo::to_geodetic_batch(grs80, xyz.data() + 3 * first, count,
+                                                              out.data(), outcomes.data());
+        std::size_t single_failed = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double* c = xyz.data() + 3 * (first + i);
+            SCOPED_TRACE(testing::Message() << "first " << first << ", point " << i << ": " << c[0]
+                                            << ' ' << c[1] << ' ' << c[2]);
+            const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(grs80, c[0], c[1], c[2]);
+            EXPECT_EQ(outcomes[i], r.status);
+            if (!r.position) {
+                ++single_failed;
+                EXPECT_TRUE(std::isnan(out[3 * i]) && std::isnan(out[3 * i + 1]) &&
+                            std::isnan(out[3 * i + 2]));
+                continue;
+            }
+            EXPECT_TRUE(same(out[3 * i], r.position->latitude_deg));
+            EXPECT_TRUE(same(out[3 * i + 1], r.position->longitude_deg));
+            EXPECT_TRUE(same(out[3 * i + 2], r.position->height_m));
+        }
+        EXPECT_EQ(failed, single_failed);
     }
 }
 

@@ -79,8 +79,12 @@ function geodeticLine(r) {
 const integer = (n) => (n === null ? 'none' : BigInt(n).toString());
 const cartesianLine = (c) => `c ${hex(c.xM)} ${hex(c.yM)} ${hex(c.zM)}`;
 
+// Every point of the single calls, by ellipsoid, for the batch form below.
+const geodeticPoints = new Map();
 function geodetic([name, e], x, y, z) {
   call(`g ${name} ${hex(x)} ${hex(y)} ${hex(z)}`, () => geodeticLine(toGeodetic(x, y, z, e)));
+  if (!geodeticPoints.has(name)) geodeticPoints.set(name, [e, []]);
+  geodeticPoints.get(name)[1].push(x, y, z);
 }
 function cartesian([name, e], degrees, p, q, h) {
   call(`c ${name} ${degrees} ${hex(p)} ${hex(q)} ${hex(h)}`,
@@ -224,6 +228,27 @@ for (const [name, got] of [['made', made3.out], ['in place', inPlace]])
       mismatches.push(`toGeodeticBatch ${name}: element ${k}`);
       break;
     }
+// The module converts neighbouring points side by side: every point of the single calls
+// (knife edges, faults, poles, the degenerate ellipsoids), from four first points, so
+// that each takes every place beside the others.
+for (const [name, [e, list]] of geodeticPoints) {
+  const all = Float64Array.from(list);
+  for (let first = 0; first < 4; ++first) {
+    const part = all.subarray(3 * first);
+    const got = toGeodeticBatch(part, undefined, undefined, e);
+    for (let i = 0; i < got.outcomes.length; ++i) {
+      const r = toGeodetic(part[3 * i], part[3 * i + 1], part[3 * i + 2], e);
+      const want = r.position === null ? [NaN, NaN, NaN]
+        : [r.position.latitudeDeg, r.position.longitudeDeg, r.position.heightM];
+      if (outcomeNames[got.outcomes[i]] !== r.outcome || want.some((v, k) => hex(v) !== hex(got.out[3 * i + k]))) {
+        mismatches.push(`toGeodeticBatch on ${name}, from point ${first}, point ${i}: ` +
+                        `${[0, 1, 2].map((k) => hex(got.out[3 * i + k]))} ${got.outcomes[i]}, ` +
+                        `single ${want.map(hex)} ${r.outcome}`);
+        break;
+      }
+    }
+  }
+}
 const llh = new Float64Array(3 * 5000);
 for (let k = 0; k < llh.length; k += 3) llh.set([180 * random() - 90, 360 * random() - 180, 9000 * random()], k);
 for (const [name, single, batchForm, scale] of [['toCartesianDegBatch', toCartesianDeg, toCartesianDegBatch, 1],

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -154,6 +155,16 @@ struct geodetic_result {
 // Thread-safe; it keeps no state between calls.
 [[nodiscard]] geodetic_result to_geodetic(const ellipsoid& e, double x_m, double y_m,
                                           double z_m) noexcept;
+
+// to_geodetic on count points at once, for arrays of them. Point i is xyz_m[3 i],
+// xyz_m[3 i + 1], xyz_m[3 i + 2] (x_m, y_m, z_m). Writes its latitude_deg, longitude_deg
+// and height_m to out[3 i], out[3 i + 1], out[3 i + 2] when it converged, NaN to all
+// three otherwise, and its outcome to outcomes[i]. Returns how many points did not
+// converge. Every value is to_geodetic's on the same point, bit for bit; the batch is
+// faster per point, since the iterations of neighbouring points overlap. out may not
+// overlap xyz_m.
+std::size_t to_geodetic_batch(const ellipsoid& e, const double* xyz_m, std::size_t count,
+                              double* out, outcome* outcomes) noexcept;
 
 // Earth-centred Cartesian coordinates, metres.
 struct cartesian_position {

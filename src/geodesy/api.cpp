@@ -3,6 +3,8 @@
 #include <xyz2geo/geodesy.hpp>
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "geodesy.hpp"
 
@@ -80,6 +82,38 @@ geodetic_result to_geodetic(const ellipsoid& e, double x_m, double y_m, double z
     if (status != outcome::converged)
         return {status, std::nullopt};
     return {status, geodetic_position{lat, lon, lat * gc.rad, lon * gc.rad, h}};
+}
+
+std::size_t to_geodetic_batch(const ellipsoid& e, const double* xyz_m, std::size_t count,
+                              double* out, outcome* outcomes) noexcept
+{
+    // frmxyz_batch writes lat, lon, h in radians where to_geodetic's degrees go, and
+    // each is then turned into to_geodetic's result in place. A NaN coordinate goes
+    // through frmxyz (as an overflow) and is then named as to_geodetic names it.
+    const geodesy::geocon gc = constants(e);
+    constexpr std::size_t piece = 256;
+    geodesy::outcome ended[piece];
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < count; i += piece) {
+        const std::size_t m = count - i < piece ? count - i : piece;
+        geodesy::frmxyz_batch(gc, m, xyz_m + 3 * i, out + 3 * i, ended);
+        for (std::size_t k = 0; k < m; ++k) {
+            const double* c = xyz_m + 3 * (i + k);
+            double* r = out + 3 * (i + k);
+            const outcome status = std::isnan(c[0]) || std::isnan(c[1]) || std::isnan(c[2])
+                                       ? outcome::invalid_operation
+                                       : outcome_of(ended[k]);
+            outcomes[i + k] = status;
+            if (status == outcome::converged) {
+                r[0] = r[0] * gc.rad;
+                r[1] = r[1] * gc.rad;
+            } else {
+                r[0] = r[1] = r[2] = std::numeric_limits<double>::quiet_NaN();
+                ++failed;
+            }
+        }
+    }
+    return failed;
 }
 
 cartesian_position to_cartesian_rad(const ellipsoid& e, double latitude_rad, double longitude_rad,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -53,6 +54,13 @@ enum class outcome {
 // without iteration.
 outcome frmxyz(const geocon& gc, double x, double y, double z, double& lat, double& lon,
                double& h);
+
+// frmxyz on count points: x, y, z of point i at xyz[3 i], xyz[3 i + 1], xyz[3 i + 2];
+// its lat, lon and h written to llh[3 i], llh[3 i + 1], llh[3 i + 2] as frmxyz writes
+// them, its outcome to outcomes[i]. The same doubles and outcomes as frmxyz on each
+// point in turn; faster, since the iterations of neighbouring points overlap.
+void frmxyz_batch(const geocon& gc, std::size_t count, const double* xyz, double* llh,
+                  outcome* outcomes);
 
 // Splits an angle (radians) into sign (+1 or -1), whole degrees, whole minutes and
 // seconds of its magnitude. The angle is first brought into [-pi, pi] and written

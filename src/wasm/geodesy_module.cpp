@@ -33,6 +33,7 @@ double values[8];
 double batch_input[3 * batch_points];
 double batch_output[3 * batch_points];
 std::uint8_t batch_outcomes[batch_points];
+xyz2geo::outcome batch_statuses[batch_points];
 
 constexpr double no_value = std::numeric_limits<double>::quiet_NaN();
 
@@ -106,23 +107,13 @@ int to_geodetic(int grs80, double a_m, double f, double x_m, double y_m, double 
 XYZ2GEO_EXPORT(xyz2geo_to_geodetic_batch)
 int to_geodetic_batch(int grs80, double a_m, double f, int count)
 {
-    const ellipsoid e = ellipsoid_of(grs80, a_m, f);
-    int failed = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(count) && i < batch_points; ++i) {
-        const double* in = batch_input + 3 * i;
-        double* out = batch_output + 3 * i;
-        const xyz2geo::geodetic_result r = xyz2geo::to_geodetic(e, in[0], in[1], in[2]);
-        batch_outcomes[i] = static_cast<std::uint8_t>(r.status);
-        if (r.position) {
-            out[0] = r.position->latitude_deg;
-            out[1] = r.position->longitude_deg;
-            out[2] = r.position->height_m;
-        } else {
-            out[0] = out[1] = out[2] = no_value;
-            ++failed;
-        }
-    }
-    return failed;
+    const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+    const std::size_t m = n < batch_points ? n : batch_points;
+    const std::size_t failed = xyz2geo::to_geodetic_batch(ellipsoid_of(grs80, a_m, f), batch_input, m,
+                                                          batch_output, batch_statuses);
+    for (std::size_t i = 0; i < m; ++i)
+        batch_outcomes[i] = static_cast<std::uint8_t>(batch_statuses[i]);
+    return static_cast<int>(failed);
 }
 
 // to_cartesian_deg (degrees not 0) or to_cartesian_rad: x_m, y_m, z_m in values[0..2].
