@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <xyz2geo/geodesy.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -95,7 +96,7 @@ std::size_t to_geodetic_batch(const ellipsoid& e, const double* xyz_m, std::size
     geodesy::outcome ended[piece];
     std::size_t failed = 0;
     for (std::size_t i = 0; i < count; i += piece) {
-        const std::size_t m = count - i < piece ? count - i : piece;
+        const std::size_t m = std::min(count - i, piece);
         geodesy::frmxyz_batch(gc, m, xyz_m + 3 * i, out + 3 * i, ended);
         for (std::size_t k = 0; k < m; ++k) {
             const double* c = xyz_m + 3 * (i + k);
