@@ -14,6 +14,7 @@ import {
   Ellipsoid, heightMm, initSync, outcomeNames, secondsCount, splitAngle, toCartesianDeg,
   toCartesianDegBatch, toCartesianRad, toCartesianRadBatch, toGeodetic, toGeodeticBatch,
 } from '../js/geodesy.js';
+import { randomSource, surfacePoints } from './surface_points.mjs';
 
 const [module, native, knifeListing] = process.argv.slice(2);
 for (const [what, path] of [['native program', native], ['knife-edge listing', knifeListing]]) {
@@ -117,24 +118,11 @@ for (const [x, y, z] of knife) {
   cartesian(grs80, 0, r.position.latitudeRad, r.position.longitudeRad, r.position.heightM);
 }
 
-// Random points near the surface (heights from -11 km to 40 km, every direction), from a
-// generator of its own so that each run has the same points.
-let state = 0x9e3779b9;
-function random() {
-  state ^= state << 13;
-  state ^= state >>> 17;
-  state ^= state << 5;
-  return (state >>> 0) / 4294967296;
-}
+// Random points near the surface, then random latitudes, longitudes and heights from the
+// same generator.
+const random = randomSource();
 const points = 1000000;
-const xyz = new Float64Array(3 * points);
-for (let i = 0; i < points; ++i) {
-  const z = 2 * random() - 1;
-  const lon = 2 * Math.PI * random();
-  const r = 6356000 + 33000 * random() + 40000 * random() * random();
-  const s = Math.sqrt(1 - z * z);
-  xyz.set([r * s * Math.cos(lon), r * s * Math.sin(lon), r * z], 3 * i);
-}
+const xyz = surfacePoints(random, points);
 for (let i = 0; i < points; ++i) geodetic(grs80, xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]);
 for (let i = 0; i < points; i += 10) {
   const lat = 180 * random() - 90;

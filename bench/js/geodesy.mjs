@@ -12,6 +12,7 @@ import { Cartesian as CartesianDatum, datums } from 'geodesy/latlon-ellipsoidal-
 import { Cartesian } from 'geodesy/latlon-ellipsoidal.js';
 
 import { initSync, secondsCount, toGeodetic, toGeodeticBatch } from '../../js/geodesy.js';
+import { randomSource, surfacePoints } from '../../tests/surface_points.mjs';
 
 const wasm = process.argv[2] ?? new URL('../../build/wasm/xyz2geo-geodesy.wasm', import.meta.url);
 initSync(readFileSync(wasm));
@@ -19,23 +20,8 @@ initSync(readFileSync(wasm));
 const points = Number(process.env.POINTS ?? 1000000);
 const rounds = 3;
 
-// Points near the surface in every direction, heights from -11 km to 40 km: the points of
-// the test against the native library (tests/wasm_geodesy_bits.mjs).
-let state = 0x9e3779b9;
-function random() {
-  state ^= state << 13;
-  state ^= state >>> 17;
-  state ^= state << 5;
-  return (state >>> 0) / 4294967296;
-}
-const xyz = new Float64Array(3 * points);
-for (let i = 0; i < points; ++i) {
-  const z = 2 * random() - 1;
-  const lon = 2 * Math.PI * random();
-  const r = 6356000 + 33000 * random() + 40000 * random() * random();
-  const s = Math.sqrt(1 - z * z);
-  xyz.set([r * s * Math.cos(lon), r * s * Math.sin(lon), r * z], 3 * i);
-}
+// The points of the test against the native library.
+const xyz = surfacePoints(randomSource(), points);
 
 // Each form converts every point and returns a sum of the latitudes, so that no work
 // can be left out.
